@@ -1,0 +1,73 @@
+// Small shared routines: delimited fields, colours, number <-> text, the working directory,
+// and the text conventions of the program (UTF-8 inside, Cyrillic-aware upper-casing).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace growsim {
+
+// A colour as 0x00BBGGRR: red in the low byte, then green, then blue; the top byte is 0.
+using TColor = std::uint32_t;
+
+// Field number `field` (counted from 1; 0 acts as 1) of `text`, fields split at `delim`.
+// A number beyond the last field, and an empty field, yield empty text.
+std::string GetField(std::string_view text, std::size_t field, char delim);
+
+// The number of fields of `text`: every delimiter followed by more text starts a field,
+// a delimiter at the very end starts none, and empty text has no field.
+std::size_t FieldCount(std::string_view text, char delim);
+
+// Each channel (1 - t) * first + t * second, rounded half to even, low 8 bits kept.
+TColor BlendColor(TColor first, TColor second, double t);
+
+// red + 256 * green + 65536 * blue; each argument is taken as its low 8 bits.
+constexpr TColor MakeRGB(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    return TColor(red) | (TColor(green) << 8) | (TColor(blue) << 16);
+}
+constexpr std::uint8_t RedOf(TColor c) {
+    return std::uint8_t(c & 0xFF);
+}
+constexpr std::uint8_t GreenOf(TColor c) {
+    return std::uint8_t((c >> 8) & 0xFF);
+}
+constexpr std::uint8_t BlueOf(TColor c) {
+    return std::uint8_t((c >> 16) & 0xFF);
+}
+
+// Fixed-point text with "." as the point: rounded in decimal to `decimals` places, a half away
+// from zero; "-" for every negative value (also one that rounds to zero, and -0); padded on the
+// left with blanks to at least `width` characters.
+std::string FloatToFixedStr(double value, std::uint8_t width, std::uint8_t decimals);
+
+// The value of `text` when the whole text is a decimal number (leading blanks, optional sign,
+// digits with an optional "." and an optional exponent, nothing after it); otherwise 0.
+double StrToFloatZero(std::string_view text);
+
+// The current directory, always ending with exactly one "/".
+std::string GetWorkDir();
+
+// Rounds to the nearest integer, halves to the even neighbour.
+double RoundHalfEven(double value);
+
+// --- Text conventions ---
+
+// Upper-cases ASCII and Cyrillic letters of a UTF-8 text; every other character stays.
+std::string UpperCase(std::string_view utf8);
+
+// True when `bytes` are well-formed UTF-8 (no overlong forms, no surrogates).
+bool IsValidUtf8(std::string_view bytes);
+
+// Windows-1251 bytes as UTF-8.
+std::string Cp1251ToUtf8(std::string_view bytes);
+
+// Bytes of a text file as UTF-8: kept when they are valid UTF-8, else read as Windows-1251.
+std::string DecodeText(std::string_view bytes);
+
+// A line for a terminal: control characters other than tab (codes below 32, 127 and the C1
+// range 128 to 159) become \xNN with two upper-case hexadecimal digits.
+std::string EscapeControls(std::string_view utf8);
+
+} // namespace growsim

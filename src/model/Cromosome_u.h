@@ -1,0 +1,222 @@
+// The growth model: chromosomes and their links, the simulation, bodies with their outline
+// rings, the growth cycle and division. Knows nothing of any GUI toolkit.
+#pragma once
+
+#include "MyFunc.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace growsim {
+
+struct TChromosome;
+class TBody;
+class TTask;
+
+using TCandidates = std::vector<TChromosome*>;
+
+// One link: a piece into which a ripe body turns or divides.
+struct TChromosomeConnection {
+    std::int32_t DWeight; // the piece's share of the cut outline
+    std::int32_t Angle;   // turning angle in degrees
+    TCandidates Targets;  // candidate chromosomes in file order, not owned
+
+    TChromosomeConnection(std::int32_t dweight, std::int32_t angle)
+        : DWeight(dweight), Angle(angle) {}
+};
+
+// One kind of body.
+struct TChromosome {
+    std::int32_t RepeatLimit = std::numeric_limits<std::int32_t>::max();
+    std::int32_t Index = 0;
+    TColor Color;
+    std::int32_t Threshold;
+    std::int32_t EWeight;
+    std::vector<std::unique_ptr<TChromosomeConnection>> Connections;
+    double Spherical = 0.5;
+    std::int64_t TotalDWeight = 0; // sum of the links' DWeight
+
+    TChromosome(TColor color, std::int32_t threshold, std::int32_t eweight)
+        : Color(color), Threshold(threshold), EWeight(eweight) {}
+
+    TChromosomeConnection& GetConnection(std::size_t i) const { return *Connections.at(i); }
+    std::size_t ConnectionCount() const { return Connections.size(); }
+    void AddConnection(std::unique_ptr<TChromosomeConnection> link) {
+        TotalDWeight += link->DWeight;
+        Connections.push_back(std::move(link));
+    }
+};
+
+// The position of a point in its body's point list; kNoPoint for "no neighbour".
+using TPointRef = std::int32_t;
+inline constexpr TPointRef kNoPoint = -1;
+
+// One outline point. Prev and Next are positions in the owning body's point list.
+struct TBodyPoint {
+    double X;
+    double Y;
+    TPointRef Prev = kNoPoint;
+    TPointRef Next = kNoPoint;
+    bool Fixed; // does not move; an edge between two fixed points is never split
+
+    TBodyPoint(bool fixed, double x, double y) : X(x), Y(y), Fixed(fixed) {}
+    // The same position and flag, unlinked.
+    TBodyPoint Clone() const { return TBodyPoint(Fixed, X, Y); }
+};
+
+// How often each chromosome has been assigned along a line of descent, indexed by the
+// chromosome's Index. Only the chromosomes actually counted take memory.
+class TRepeatCounts {
+public:
+    explicit TRepeatCounts(std::int32_t size = 0) : size_(size) {}
+    std::int32_t Size() const { return size_; }
+    std::int32_t operator[](std::int32_t index) const;
+    void Increment(std::int32_t index);
+    // (index, count) pairs of the non-zero entries, by index.
+    const std::vector<std::pair<std::int32_t, std::int32_t>>& NonZero() const { return counts_; }
+
+private:
+    std::int32_t size_;
+    std::vector<std::pair<std::int32_t, std::int32_t>> counts_;
+};
+
+// One living or spent cell: a closed outline ring of points around a fixed centre.
+class TBody {
+public:
+    double X;
+    double Y;
+    double DirX = 0.0;
+    double DirY = 0.0;
+    double Energy = 0.0;
+    TRepeatCounts RepeatCounts;
+    std::vector<TBodyPoint> Points;
+    TChromosome* Chromosome = nullptr; // none: the body is inactive
+
+    // A new body with the parent's counts (or zeros) that picks its chromosome from the
+    // candidates (none given: inactive). It is not yet part of the simulation.
+    TBody(const TTask& task, const TBody* parent, double x, double y,
+          const TCandidates* candidates);
+
+    void SelectChromosome(const TCandidates* candidates);
+    void SetChromosome(TChromosome* chromosome);
+
+    TBodyPoint& GetPoint(std::size_t i) { return Points.at(i); }
+    const TBodyPoint& GetPoint(std::size_t i) const { return Points.at(i); }
+    TPointRef AddPoint(const TBodyPoint& point) {
+        Points.push_back(point);
+        return TPointRef(Points.size() - 1);
+    }
+    std::size_t PointCount() const { return Points.size(); }
+
+    // Points[point].Prev := p, and p's Next := point. Former neighbours are not unlinked.
+    void SetPrev(TPointRef point, TPointRef p) {
+        Points[std::size_t(point)].Prev = p;
+        if (p != kNoPoint) Points[std::size_t(p)].Next = point;
+    }
+    // Points[point].Next := p, and p's Prev := point. Former neighbours are not unlinked.
+    void SetNext(TPointRef point, TPointRef p) {
+        Points[std::size_t(point)].Next = p;
+        if (p != kNoPoint) Points[std::size_t(p)].Prev = point;
+    }
+};
+
+struct TVector {
+    double X;
+    double Y;
+};
+
+inline double Distance(const TBodyPoint& a, const TBodyPoint& b) {
+    double dx = a.X - b.X;
+    double dy = a.Y - b.Y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// Links the points into one ring in list order: 0 -> 1 -> ... -> n-1 -> 0.
+void LinkRing(TBody& body);
+// Reverses the point list; every point keeps its ring neighbours.
+void ReversePoints(TBody& body);
+// The angle atan2(dx, dy) from the centre to the mean of the points; 0 without points.
+double CentroidAngle(const TBody& body);
+
+// The direction in which a free point moves now. Leaves `direction` as it is and returns
+// false when the point lies exactly at the centre.
+bool GrowthDirection(const TBodyPoint& point, const TBody& body, TVector& direction);
+// Inserts the midpoint of the edge between ring neighbours a and b when it is 10 or longer.
+void SplitEdge(TPointRef a, TPointRef b, TBody& body);
+// Grows one active body by its share of the cycle's energy.
+void Grow(TBody& body, double share);
+
+// The division's random generator: one per process, starting at 0, never reseeded.
+struct TRandom {
+    std::uint32_t RandomState = 0;
+    // An integer from 0 to n - 1 (n at least 1).
+    std::uint32_t RandomBelow(std::uint32_t n) {
+        RandomState = RandomState * 134775813u + 1u;
+        return std::uint32_t((std::uint64_t(n) * RandomState) >> 32);
+    }
+};
+TRandom& ProcessRandom();
+
+// An open polyline along an old outline that division consumes from its front.
+struct TCut {
+    std::vector<TBodyPoint> Points;
+    std::size_t Head = 0; // Points before Head are consumed
+    bool Empty() const { return Head == Points.size(); }
+    std::size_t Size() const { return Points.size() - Head; }
+    const TBodyPoint& Front() const { return Points[Head]; }
+};
+
+// A new free point at arc length x from the start of the cut, which then starts there.
+TBodyPoint CutAlong(TCut& cut, double x);
+// A child of `length` along the front of the cut; not yet in the simulation, ring unlinked.
+std::unique_ptr<TBody> MakeChild(const TTask& task, const TBody& old, TCut& cut,
+                                 const TCandidates& candidates, double length);
+
+// The simulation: owns its chromosomes and its bodies.
+class TTask {
+public:
+    std::int64_t TotalEWeight = 0; // EWeight summed over the active bodies
+    std::vector<std::unique_ptr<TBody>> Bodies;
+    std::vector<std::unique_ptr<TChromosome>> Chromosomes;
+
+    // The division draws from `random`; the program passes the process generator.
+    explicit TTask(TRandom& random = ProcessRandom()) : random_(&random) {}
+    ~TTask();
+    TTask(const TTask&) = delete;
+    TTask& operator=(const TTask&) = delete;
+
+    TBody& GetBody(std::size_t i) const { return *Bodies.at(i); }
+    TChromosome& GetChromosome(std::size_t i) const { return *Chromosomes.at(i); }
+    std::size_t BodyCount() const { return Bodies.size(); }
+    std::size_t ChromosomeCount() const { return Chromosomes.size(); }
+
+    void AddBody(std::unique_ptr<TBody> body);
+    std::size_t AddChromosome(std::unique_ptr<TChromosome> chromosome);
+    bool HasActive() const { return TotalEWeight != 0; }
+    void ClearBodies();
+
+    // Empties the simulation and seeds one circular body of the chromosome at `index`.
+    TBody& Seed(std::size_t index);
+    // One growth cycle with the given amount of energy, division included.
+    void Step(double energy);
+    // What becomes of a ripe body that has already left Bodies and TotalEWeight.
+    void Divide(std::unique_ptr<TBody> body);
+
+    TRandom& Random() const { return *random_; }
+
+private:
+    void Split(std::unique_ptr<TBody> body);
+
+    TRandom* random_;
+    // Working storage reused from cycle to cycle.
+    std::vector<std::unique_ptr<TBody>> ripe_;
+    std::vector<TPointRef> walk_;
+    TCut cut_;
+};
+
+} // namespace growsim
