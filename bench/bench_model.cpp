@@ -39,7 +39,11 @@ double BytesPerBody(const TTask& task) {
     return bytes / double(task.BodyCount());
 }
 
-void BM_Step(benchmark::State& state) {
+// Cycles as a young colony has them: every active body gets about what a lone seed gets from
+// 20 a cycle, so outlines keep splitting and bodies keep dividing. With `windowEnergy` the
+// whole colony shares the window's default 20 a cycle instead: growth is slow, and a cycle is
+// almost all movement and split tests.
+void RunCycles(benchmark::State& state, bool windowEnergy) {
     const TTask& colony = Colony(std::size_t(state.range(0)));
     constexpr int kCycles = 5;
     double points = 0;
@@ -52,7 +56,7 @@ void BM_Step(benchmark::State& state) {
         for (int c = 0; c < kCycles; ++c) {
             state.PauseTiming();
             active[c] = ActivePoints(*task);
-            energy[c] = ColonyEnergy(*task);
+            energy[c] = windowEnergy ? 20.0 : ColonyEnergy(*task);
             state.ResumeTiming();
             task->Step(energy[c]);
         }
@@ -69,7 +73,20 @@ void BM_Step(benchmark::State& state) {
     state.counters["bytes_per_body"] = BytesPerBody(colony);
 }
 
+void BM_Step(benchmark::State& state) {
+    RunCycles(state, false);
+}
+void BM_StepWindowEnergy(benchmark::State& state) {
+    RunCycles(state, true);
+}
+
 } // namespace
 
 BENCHMARK(BM_Step)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepWindowEnergy)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -308,3 +308,85 @@ TEST(RandomTest, FirstDrawsOfAFreshGenerator) {
     TRandom other;
     EXPECT_EQ(other.RandomBelow(1000000), 0u);
 }
+
+namespace {
+
+// The growth rule one point at a time, exactly as stated, for comparison with Grow.
+void ReferenceGrow(TBody& body, double share) {
+    const std::size_t n = body.PointCount();
+    const double d = share / double(n);
+    body.Energy += d;
+    double vx = 0, vy = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        TBodyPoint& p = body.Points[i];
+        if (p.Fixed) continue;
+        double dx = p.X - body.X, dy = p.Y - body.Y;
+        double r = std::sqrt(dx * dx + dy * dy);
+        if (r != 0) {
+            double ux = dx / r, uy = dy / r;
+            if (body.DirX == 0 && body.DirY == 0) {
+                vx = ux, vy = uy;
+            } else {
+                double s = body.Chromosome->Spherical;
+                double bx = s * ux + (1 - s) * body.DirX, by = s * uy + (1 - s) * body.DirY;
+                double l = std::sqrt(bx * bx + by * by);
+                vx = l != 0 ? bx / l : bx;
+                vy = l != 0 ? by / l : by;
+            }
+        }
+        p.X += vx * d;
+        p.Y += vy * d;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        TPointRef prev = body.Points[i].Prev;
+        if (!(body.Points[i].Fixed && body.Points[std::size_t(prev)].Fixed))
+            SplitEdge(TPointRef(i), prev, body);
+    }
+}
+
+} // namespace
+
+TEST(GrowthTest, GrowMatchesThePointByPointRuleBitForBit) {
+    // A branching colony supplies bodies of every shape: seeds, children with directions and
+    // anchors, points that lie exactly at a centre, blends that cancel.
+    TTask task;
+    TChromosome& trunk = AddChromosome(task, 25);
+    TChromosome& side = AddChromosome(task, 15);
+    trunk.Spherical = 0.25;
+    AddLink(trunk, {&trunk}, 2, 30);
+    AddLink(trunk, {&side}, 1);
+    AddLink(trunk, {&trunk}, 1, -40);
+    AddLink(side, {&trunk});
+    task.Seed(0);
+    auto centred = MakeBody(task, &side, 0, 0, {{0, 0}, {5, 0}, {0, 0}, {0, 5}, {0, 0}});
+    centred->DirX = 0, centred->DirY = 1;
+    auto cancelling = MakeBody(task, &side, 0, 0, {{0, -2}, {3, 0}, {0, -2}, {-3, 0}});
+    cancelling->DirX = 0, cancelling->DirY = 1; // Spherical 0.5: (0, -2) cancels exactly
+    std::size_t compared = 0;
+    for (int cycle = 0; cycle < 400 && task.HasActive() && task.BodyCount() < 150; ++cycle) {
+        for (std::size_t i = 0; i < task.BodyCount(); ++i) {
+            if (!task.GetBody(i).Chromosome) continue;
+            TBody fast = task.GetBody(i), slow = task.GetBody(i);
+            Grow(fast, 7.0 + cycle % 5);
+            ReferenceGrow(slow, 7.0 + cycle % 5);
+            ASSERT_EQ(fast.PointCount(), slow.PointCount());
+            ASSERT_EQ(fast.Energy, slow.Energy);
+            for (std::size_t k = 0; k < fast.PointCount(); ++k) {
+                ASSERT_EQ(fast.Points[k].X, slow.Points[k].X) << "cycle " << cycle;
+                ASSERT_EQ(fast.Points[k].Y, slow.Points[k].Y) << "cycle " << cycle;
+                ASSERT_EQ(fast.Points[k].Next, slow.Points[k].Next);
+            }
+            ++compared;
+        }
+        task.Step(10.0 * double(task.BodyCount()));
+    }
+    for (TBody* b : {centred.get(), cancelling.get()}) {
+        TBody fast = *b, slow = *b;
+        Grow(fast, 4), ReferenceGrow(slow, 4);
+        for (std::size_t k = 0; k < fast.PointCount(); ++k) {
+            EXPECT_EQ(fast.Points[k].X, slow.Points[k].X);
+            EXPECT_EQ(fast.Points[k].Y, slow.Points[k].Y);
+        }
+    }
+    EXPECT_GT(compared, 1000u);
+}

@@ -2,12 +2,24 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace growsim {
 
 namespace {
 // An edge of this length or longer is split by growth.
 constexpr double kSplitLength = 10.0;
+// The square root is correctly rounded and never decreasing, so sqrt(q) >= 10 holds exactly
+// for the squared lengths q from the least double whose root rounds to 10 on: comparing q with
+// it decides a split exactly as comparing the length would, without taking the root.
+const double kSplitSquare = [] {
+    double q = kSplitLength * kSplitLength;
+    while (std::sqrt(std::nextafter(q, 0.0)) >= kSplitLength)
+        q = std::nextafter(q, 0.0);
+    return q;
+}();
 // Degrees per radian as the model counts them.
 constexpr double kDegreesPerRadian = 57.3;
 constexpr double kSeedRadius = 20.0;
@@ -163,20 +175,71 @@ void Grow(TBody& body, double share) {
     const TDirectionRule rule(body);
     TVector direction{0.0, 0.0};
     TBodyPoint* points = body.Points.data();
-    for (std::size_t i = 0; i < n; ++i) {
-        TBodyPoint& p = points[i];
-        if (p.Fixed) continue;
+    auto move = [&](TBodyPoint& p) {
+        if (p.Fixed) return;
         rule(p, direction);
         p.X += direction.X * d;
         p.Y += direction.Y * d;
+    };
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Two free points at a time. Square roots, quotients, products and sums are exactly
+    // rounded in both lanes, so each point gets the very value of the scalar rule; pairs with
+    // a fixed point, a point at the centre or a cancelling blend take the scalar path.
+    const __m128d cx = _mm_set1_pd(rule.CX), cy = _mm_set1_pd(rule.CY);
+    const __m128d s = _mm_set1_pd(rule.S), bdx = _mm_set1_pd(rule.DX), bdy = _mm_set1_pd(rule.DY);
+    const __m128d step = _mm_set1_pd(d), zero = _mm_setzero_pd();
+    for (; i + 1 < n; i += 2) {
+        TBodyPoint& p0 = points[i];
+        TBodyPoint& p1 = points[i + 1];
+        if (p0.Fixed || p1.Fixed) {
+            move(p0);
+            move(p1);
+            continue;
+        }
+        const __m128d a = _mm_loadu_pd(&p0.X), b = _mm_loadu_pd(&p1.X);
+        const __m128d xs = _mm_unpacklo_pd(a, b), ys = _mm_unpackhi_pd(a, b);
+        const __m128d dx = _mm_sub_pd(xs, cx), dy = _mm_sub_pd(ys, cy);
+        const __m128d r2 = _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy));
+        if (_mm_movemask_pd(_mm_cmpeq_pd(r2, zero))) {
+            move(p0);
+            move(p1);
+            continue;
+        }
+        const __m128d r = _mm_sqrt_pd(r2);
+        __m128d vx = _mm_div_pd(dx, r), vy = _mm_div_pd(dy, r);
+        if (!rule.Outward) {
+            const __m128d bx = _mm_add_pd(_mm_mul_pd(s, vx), bdx);
+            const __m128d by = _mm_add_pd(_mm_mul_pd(s, vy), bdy);
+            const __m128d l2 = _mm_add_pd(_mm_mul_pd(bx, bx), _mm_mul_pd(by, by));
+            if (_mm_movemask_pd(_mm_cmpeq_pd(l2, zero))) {
+                move(p0);
+                move(p1);
+                continue;
+            }
+            const __m128d l = _mm_sqrt_pd(l2);
+            vx = _mm_div_pd(bx, l);
+            vy = _mm_div_pd(by, l);
+        }
+        const __m128d nx = _mm_add_pd(xs, _mm_mul_pd(vx, step));
+        const __m128d ny = _mm_add_pd(ys, _mm_mul_pd(vy, step));
+        _mm_storeu_pd(&p0.X, _mm_unpacklo_pd(nx, ny));
+        _mm_storeu_pd(&p1.X, _mm_unpackhi_pd(nx, ny));
+        direction = {_mm_cvtsd_f64(_mm_unpackhi_pd(vx, vx)),
+                     _mm_cvtsd_f64(_mm_unpackhi_pd(vy, vy))};
     }
+#endif
+    for (; i < n; ++i)
+        move(points[i]);
 
     // Midpoints appended here lie beyond n and wait for the next cycle.
-    for (std::size_t i = 0; i < n; ++i) {
+    for (i = 0; i < n; ++i) {
         const TBodyPoint& p = body.Points[i];
         const TBodyPoint& prev = body.Points[std::size_t(p.Prev)];
         if (p.Fixed && prev.Fixed) continue;
-        if (Distance(p, prev) >= kSplitLength) InsertMidpoint(TPointRef(i), p.Prev, body);
+        double dx = p.X - prev.X;
+        double dy = p.Y - prev.Y;
+        if (dx * dx + dy * dy >= kSplitSquare) InsertMidpoint(TPointRef(i), p.Prev, body);
     }
 }
 
@@ -228,7 +291,12 @@ TBody& TTask::Seed(std::size_t index) {
 void TTask::Step(double energy) {
     ripe_.clear();
     const std::size_t n = Bodies.size();
+    // Bodies lie scattered on the heap: while one grows, ask for a body further ahead and for
+    // the points of a body asked for earlier.
+    constexpr std::size_t kAhead = 16;
     for (std::size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(Bodies[i + kAhead].get());
+        if (i + kAhead / 2 < n) __builtin_prefetch(Bodies[i + kAhead / 2]->Points.data());
         TBody* body = Bodies[i].get();
         if (!body->Chromosome) continue;
         const TChromosome& c = *body->Chromosome;

@@ -56,18 +56,20 @@ struct TChromosome {
 using TPointRef = std::int32_t;
 inline constexpr TPointRef kNoPoint = -1;
 
-// One outline point. Prev and Next are positions in the owning body's point list.
+// One outline point. Prev and Next are positions in the owning body's point list. The flag
+// shares a word with Prev, so a point takes 24 bytes.
 struct TBodyPoint {
     double X;
     double Y;
-    TPointRef Prev = kNoPoint;
     TPointRef Next = kNoPoint;
-    bool Fixed; // does not move; an edge between two fixed points is never split
+    TPointRef Prev : 31 = kNoPoint;
+    bool Fixed : 1; // does not move; an edge between two fixed points is never split
 
     TBodyPoint(bool fixed, double x, double y) : X(x), Y(y), Fixed(fixed) {}
     // The same position and flag, unlinked.
     TBodyPoint Clone() const { return TBodyPoint(Fixed, X, Y); }
 };
+static_assert(sizeof(TBodyPoint) == 24);
 
 // How often each chromosome has been assigned along a line of descent, indexed by the
 // chromosome's Index. Only the chromosomes actually counted take memory.
