@@ -20,9 +20,14 @@ TEST(FieldsTest, CountsAndFieldsFollowTheTable) {
         {"A,", 1, "A", "", ""}, {",A", 2, "", "A", ""}, {"A,,B", 3, "A", "", "B"},
         {",,", 2, "", "", ""},
     };
+    std::vector<std::string_view> fields;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(FieldCount(c.text, ','), c.count);
+        SplitFields(c.text, ',', fields);
+        ASSERT_EQ(fields.size(), c.count);
+        for (std::size_t i = 0; i < c.count; ++i)
+            EXPECT_EQ(fields[i], GetField(c.text, i + 1, ','));
         EXPECT_EQ(GetField(c.text, 1, ','), c.f1);
         EXPECT_EQ(GetField(c.text, 2, ','), c.f2);
         EXPECT_EQ(GetField(c.text, 3, ','), c.f3);

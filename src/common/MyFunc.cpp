@@ -36,6 +36,16 @@ std::size_t FieldCount(std::string_view text, char delim) {
     return count;
 }
 
+void SplitFields(std::string_view text, char delim, std::vector<std::string_view>& fields) {
+    fields.clear();
+    while (!text.empty()) {
+        std::size_t pos = text.find(delim);
+        fields.push_back(text.substr(0, pos));
+        if (pos == std::string_view::npos) break;
+        text.remove_prefix(pos + 1);
+    }
+}
+
 double RoundHalfEven(double value) {
     // nearbyint follows the current rounding mode, which is round-to-nearest-even unless a
     // caller changed it; compute it explicitly so the result never depends on that mode.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace growsim {
 
@@ -36,6 +37,9 @@ constexpr std::uint8_t GreenOf(TColor c) {
 constexpr std::uint8_t BlueOf(TColor c) {
     return std::uint8_t((c >> 16) & 0xFF);
 }
+
+// All fields of `text` at once, as FieldCount and GetField see them.
+void SplitFields(std::string_view text, char delim, std::vector<std::string_view>& fields);
 
 // Fixed-point text with "." as the point: rounded in decimal to `decimals` places, a half away
 // from zero; "-" for every negative value (also one that rounds to zero, and -0); padded on the

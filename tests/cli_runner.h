@@ -1,0 +1,50 @@
+// Runs growsim-cli as a process and captures what it prints.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace growsim::testing {
+
+struct CliResult {
+    int status = -1;
+    std::string out, err;
+};
+
+inline std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// `args` is appended to the command line as it stands (the tests quote their own paths).
+inline CliResult RunCli(const std::string& args) {
+    static int counter = 0;
+    auto dir = std::filesystem::temp_directory_path();
+    auto tag = std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    auto out = dir / ("growsim-cli-" + tag + ".out"), err = dir / ("growsim-cli-" + tag + ".err");
+    std::string command = std::string("'") + GROWSIM_CLI_PATH + "' " + args + " >'" + out.string() +
+                          "' 2>'" + err.string() + "' </dev/null";
+    int raw = std::system(command.c_str());
+    CliResult r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = ReadAll(out);
+    r.err = ReadAll(err);
+    std::filesystem::remove(out);
+    std::filesystem::remove(err);
+    return r;
+}
+
+inline std::string WriteTemp(const std::string& name, const std::string& bytes) {
+    auto path = std::filesystem::temp_directory_path() /
+                ("growsim-" + std::to_string(::getpid()) + "-" + name);
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+}
+
+} // namespace growsim::testing

@@ -1,0 +1,123 @@
+#include "cli_runner.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <unistd.h>
+
+using namespace growsim::testing;
+using json = nlohmann::json;
+
+namespace {
+const std::string kSeed = "; one seed body\nPART Stem {\nTHRESHOLD 21\n}\n";
+}
+
+TEST(CliTest, TheSeedExampleThroughADump) {
+    const std::string file = WriteTemp("seed.chr", kSeed);
+    CliResult before = RunCli("run '" + file + "' --cycles 26 --dump -");
+    ASSERT_EQ(before.status, 0) << before.err;
+    json b = json::parse(before.out);
+    EXPECT_EQ(b["cycle"], 26);
+    ASSERT_EQ(b["bodies"].size(), 1u);
+    EXPECT_EQ(b["bodies"][0]["chromosome"], "STEM");
+    EXPECT_NEAR(b["bodies"][0]["energy"].get<double>(), 20.8333, 1e-4);
+    EXPECT_EQ(b["total_eweight"], 1);
+
+    CliResult r = RunCli("run '" + file + "' --dump -");
+    ASSERT_EQ(r.status, 0) << r.err;
+    json d = json::parse(r.out); // nothing but the dump on standard output
+    EXPECT_EQ(d["cycle"], 27);   // ripe in cycle 27: no link, so the body stops and nothing runs
+    EXPECT_EQ(d["total_eweight"], 0);
+    EXPECT_EQ(d["random_state"], 0);
+    const json& body = d["bodies"][0];
+    EXPECT_TRUE(body["chromosome"].is_null());
+    EXPECT_EQ(body["energy"], 0.0);
+    EXPECT_EQ(body["repeat_counts"], json::array({1}));
+    ASSERT_EQ(body["points"].size(), 48u);
+    // The ring through the Next indices visits all 48 points.
+    std::vector<bool> seen(48);
+    int p = 0;
+    for (int k = 0; k < 48; ++k) {
+        ASSERT_FALSE(seen[std::size_t(p)]);
+        seen[std::size_t(p)] = true;
+        const json& pt = body["points"][std::size_t(p)];
+        EXPECT_FALSE(pt[2].get<bool>());
+        p = pt[3].get<int>();
+    }
+    EXPECT_EQ(p, 0);
+    // Reals read back as the same 64-bit values: the first point sits straight below.
+    EXPECT_EQ(body["points"][0][0].get<double>(), 0.0);
+    EXPECT_GT(body["points"][0][1].get<double>(), 41.0);
+}
+
+TEST(CliTest, SummaryLineLimitStartAndSettings) {
+    const std::string file =
+        WriteTemp("branch.chr", "PART Root {\nTHRESHOLD 5\nCHILD PART=Leaf\n"
+                                "CHILD PART=Leaf\n}\nPART Leaf {\nTHRESHOLD 30\n}\n");
+    // The root gathers 20/12 in cycle 1 and 20/24 in each cycle after: 5 in cycle 5, when it
+    // divides into two leaves and reaches the limit.
+    CliResult r = RunCli("run '" + file + "' --cycles 500 --max-bodies 2");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find(" active")), "cycles=5 bodies=2") << r.out;
+    EXPECT_NE(r.out.find(" limit=yes\n"), std::string::npos) << r.out;
+
+    CliResult leaf = RunCli("run '" + file + "' --start leaf --cycles 3");
+    ASSERT_EQ(leaf.status, 0);
+    EXPECT_EQ(leaf.out, "cycles=3 bodies=1 active=1 points=24 limit=no\n");
+
+    // The settings file's energy: with 40 a cycle the lone leaf ripens sooner.
+    const std::string ini =
+        WriteTemp("settings.ini", "[Settings]\nEnergyPerCycle=40\nMaxItemsCount=0\n");
+    CliResult fast =
+        RunCli("run '" + file + "' --start LEAF --cycles 100 --settings '" + ini + "'");
+    CliResult slow = RunCli("run '" + file + "' --start LEAF --cycles 100");
+    EXPECT_EQ(fast.status, 0);
+    EXPECT_LT(std::stoi(fast.out.substr(7)), std::stoi(slow.out.substr(7))) << fast.out << slow.out;
+
+    CliResult names = RunCli("check '" + file + "'");
+    EXPECT_EQ(names.status, 0);
+    EXPECT_EQ(names.out, "ROOT\nLEAF\n");
+}
+
+TEST(CliTest, ARejectedFileGivesTheWindowsTextAndStatusOne) {
+    const std::string file = WriteTemp("bad.chr", "; broken\nPART A {\nCHILD PART\x1b[2J\n}\n");
+    CliResult r = RunCli("run '" + file + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Стр.3\nНеверный формат CHILD\nCHILD PART\\x1B[2J\n");
+    EXPECT_EQ(r.out, "");
+
+    CliResult missing = RunCli("check /nonexistent/none.chr");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err.rfind("Ошибка при чтении файла.\n", 0), 0u) << missing.err;
+    EXPECT_NE(missing.err.find("/nonexistent/none.chr"), std::string::npos);
+}
+
+TEST(CliTest, AWrongCommandLineGivesOneLineAndStatusTwo) {
+    const std::string file = WriteTemp("ok.chr", kSeed);
+    const std::string f = "run '" + file + "'";
+    for (const std::string& args : std::vector<std::string>{
+             "run '" + file + "' --bogus", "run '" + file + "' --cycles",
+             "run '" + file + "' --cycles x", "run '" + file + "' --start NOPE", "run",
+             "frobnicate", "run '" + file + "' --dump /nonexistent-dir/out.json",
+             "run '" + file + "' --energy 1.5"}) {
+        CliResult r = RunCli(args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
+    }
+    CliResult help = RunCli("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("growsim-cli run FILE.chr"), std::string::npos);
+}
+
+TEST(CliTest, ADumpFileIsWrittenWhole) {
+    const std::string file = WriteTemp("dump.chr", kSeed);
+    const std::string dir = WriteTemp("dumpdir", "");
+    std::filesystem::remove(dir);
+    std::filesystem::create_directory(dir);
+    CliResult r = RunCli("run '" + file + "' --cycles 5 --dump '" + dir + "/state.json'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(json::parse(ReadAll(dir + "/state.json"))["cycle"], 5);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1); // no temp file left
+    std::filesystem::remove_all(dir);
+}
