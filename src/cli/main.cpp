@@ -7,6 +7,12 @@
 
 #include <nlohmann/json.hpp>
 
+#if GROWSIM_HAVE_RENDER
+#include "SceneRenderer.h"
+#include <QImageWriter>
+#include <QSaveFile>
+#endif
+
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -212,6 +218,38 @@ TOptions ParseRun(int argc, char** argv) {
     return o;
 }
 
+#if GROWSIM_HAVE_RENDER
+// The final picture, drawn by the window's renderer, saved whole or not at all.
+bool WritePng(const TTask& task, const TOptions& o, const TSettings& settings,
+              std::string& reason) {
+    TView view;
+    view.Width = o.width;
+    view.Height = o.height;
+    view.Scale = o.scale;
+    TDrawSettings draw;
+    draw.InActiveColor = settings.InActiveColor;
+    draw.UseWire = o.wire || settings.UseWire;
+    draw.ShowDirection = o.directions || settings.ShowDirection;
+    const QImage image = RenderScene(task, view, draw, MakeBackTile());
+    QSaveFile file(QString::fromStdString(*o.png));
+    if (!file.open(QIODevice::WriteOnly)) {
+        reason = file.errorString().toStdString();
+        return false;
+    }
+    QImageWriter writer(&file, "png");
+    if (!writer.write(image)) {
+        reason = writer.errorString().toStdString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        reason = file.errorString().toStdString();
+        return false;
+    }
+    return true;
+}
+#endif
+
 nlohmann::ordered_json Dump(const TTask& task, std::int64_t cycles,
                             const std::vector<std::string>& names, const TRandom& random) {
     using json = nlohmann::ordered_json;
@@ -262,7 +300,10 @@ std::unique_ptr<TTask> LoadOrExit(const std::string& file, const TSettings& sett
 
 int Run(int argc, char** argv) {
     TOptions o = ParseRun(argc, argv);
-    if (o.png) Usage("--png is not available yet: this build has no picture renderer");
+#if !GROWSIM_HAVE_RENDER
+    if (o.png) Usage("--png is not available: this build has no picture renderer");
+#endif
+    if (o.png) CheckOutputPath("--png", *o.png);
     if (o.dump && *o.dump != "-") CheckOutputPath("--dump", *o.dump);
 
     TSettings settings;
@@ -316,6 +357,13 @@ int Run(int argc, char** argv) {
                 Usage("--dump: cannot write " + *o.dump + ": " + reason);
         }
     }
+#if GROWSIM_HAVE_RENDER
+    if (o.png) {
+        std::string reason;
+        if (!WritePng(*task, o, settings, reason))
+            Usage("--png: cannot write " + *o.png + ": " + reason);
+    }
+#endif
     if (!o.dump || *o.dump != "-") {
         std::size_t active = 0, points = 0;
         for (const auto& b : task->Bodies) {

@@ -1,0 +1,210 @@
+#include "SceneRenderer.h"
+#include "model_helpers.h"
+
+#include <QGuiApplication>
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace growsim;
+using namespace growsim::testing;
+
+namespace {
+
+QRgb Rgb(int r, int g, int b) {
+    return qRgb(r, g, b);
+}
+
+struct Scene {
+    TTask task;
+    TChromosome& kind;
+    Scene() : kind(AddChromosome(task, 20)) {}
+};
+
+TView ViewOf(int w, int h) {
+    TView v;
+    v.Width = w, v.Height = h;
+    return v;
+}
+
+} // namespace
+
+TEST(RenderTest, TheTileAndTheTiledBackground) {
+    const QImage tile = MakeBackTile();
+    ASSERT_EQ(tile.size(), QSize(80, 80));
+    EXPECT_EQ(tile.pixel(0, 0), Rgb(255, 255, 255));
+    EXPECT_EQ(tile.pixel(10, 0), Rgb(235, 235, 235));
+    EXPECT_EQ(tile.pixel(9, 10), Rgb(235, 235, 235));
+    EXPECT_EQ(tile.pixel(19, 19), Rgb(255, 255, 255));
+    EXPECT_EQ(tile.pixel(79, 79), Rgb(255, 255, 255));
+    EXPECT_EQ(tile.pixel(79, 0), Rgb(235, 235, 235));
+
+    TTask empty;
+    for (int offset : {0, 37}) {
+        TView view = ViewOf(160, 80);
+        view.OffsetX = offset, view.OffsetY = -offset; // panning leaves the background
+        const QImage image = RenderScene(empty, view, {}, tile);
+        ASSERT_EQ(image.size(), QSize(160, 80));
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 160; ++x)
+                ASSERT_EQ(image.pixel(x, y), tile.pixel(x % 80, y % 80));
+    }
+    // 3 x 2 tiles, cut at the edges.
+    const QImage odd = RenderScene(empty, ViewOf(170, 95), {}, tile);
+    EXPECT_EQ(odd.pixel(165, 90), tile.pixel(5, 10));
+}
+
+TEST(RenderTest, TheSeedIsCentredWithRipenessColours) {
+    Scene s;
+    s.kind.Color = MakeRGB(0, 128, 0);
+    TBody& seed = s.task.Seed(0);
+    seed.Energy = 10; // half the threshold
+    const QImage image = RenderScene(s.task, ViewOf(201, 161), {}, MakeBackTile());
+    EXPECT_EQ(image.pixel(100, 80), Rgb(64, 128, 64));
+    // Point 0 lies straight below the centre at distance 20: on the outline.
+    EXPECT_EQ(image.pixel(100, 100), Rgb(32, 64, 32));
+    EXPECT_EQ(image.pixel(80, 80), Rgb(32, 64, 32)); // point 9 at (-20, -0.0069)
+    EXPECT_NE(image.pixel(100, 102), Rgb(32, 64, 32));
+    // Symmetric about the centre: the filled run of row 80 reaches as far left as right.
+    int left = 100, right = 100;
+    while (image.pixel(left - 1, 80) != Rgb(32, 64, 32))
+        --left;
+    while (image.pixel(right + 1, 80) != Rgb(32, 64, 32))
+        ++right;
+    EXPECT_EQ(100 - left, right - 100);
+
+    seed.Energy = 25; // past the threshold: the inactive colour
+    const QImage ripe = RenderScene(s.task, ViewOf(201, 161), {}, MakeBackTile());
+    EXPECT_EQ(ripe.pixel(100, 80), Rgb(128, 128, 128));
+}
+
+TEST(RenderTest, WireCirclesOnlyOnActiveBodies) {
+    Scene s;
+    s.kind.Color = MakeRGB(128, 128, 128); // the inactive colour: only the circles differ
+    s.task.Seed(0);
+    TDrawSettings wire;
+    wire.UseWire = true;
+    const QImage tile = MakeBackTile();
+    const QImage active = RenderScene(s.task, ViewOf(200, 160), wire, tile);
+    s.task.GetBody(0).Chromosome = nullptr;
+    const QImage inactive = RenderScene(s.task, ViewOf(200, 160), wire, tile);
+    // The centre stays unfilled in wire mode.
+    EXPECT_EQ(active.pixel(100, 80), tile.pixel(100 % 80, 80 % 80));
+    const TBody& body = s.task.GetBody(0);
+    int differing = 0;
+    for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 200; ++x) {
+            if (active.pixel(x, y) == inactive.pixel(x, y)) continue;
+            ++differing;
+            bool nearStart = false; // within reach of ring entries 0, 1, 2
+            TPointRef p = 0;
+            for (int k = 0; k < 3; ++k) {
+                const TBodyPoint& pt = body.Points[std::size_t(p)];
+                double dx = x - (100 + std::round(pt.X)), dy = y - (80 + std::round(pt.Y));
+                nearStart = nearStart || dx * dx + dy * dy <= 4.5 * 4.5;
+                p = pt.Next;
+            }
+            EXPECT_TRUE(nearStart) << x << "," << y;
+        }
+    EXPECT_GT(differing, 8);
+}
+
+TEST(RenderTest, DirectionMarks) {
+    Scene s;
+    s.kind.Color = MakeRGB(0, 0, 200);
+    TBody& seed = s.task.Seed(0);
+    TDrawSettings on;
+    on.ShowDirection = true;
+    const QImage tile = MakeBackTile();
+    // No direction: no mark.
+    EXPECT_EQ(RenderScene(s.task, ViewOf(400, 200), on, tile),
+              RenderScene(s.task, ViewOf(400, 200), {}, tile));
+    seed.DirX = 1, seed.DirY = 0;
+    const QImage image = RenderScene(s.task, ViewOf(400, 200), on, tile);
+    // The solid line runs from the centre (200, 100) to (300, 100), drawn over the fill; the
+    // dotted line that starts at its end covers its last few pixels.
+    for (int x = 221; x <= 290; ++x)
+        ASSERT_EQ(image.pixel(x, 100), Rgb(255, 0, 0)) << x;
+    // The dotted line from (300, 100) to point 0 at (200, 120): red dots, fill-coloured gaps.
+    std::set<QRgb> colours;
+    for (int k = 1; k < 20; ++k)
+        colours.insert(image.pixel(300 - 5 * k, 100 + k));
+    EXPECT_EQ(colours, (std::set<QRgb>{Rgb(255, 0, 0), Rgb(0, 0, 200)}));
+}
+
+TEST(RenderTest, ZoomTextAndSteps) {
+    TView v = ViewOf(100, 100);
+    EXPECT_EQ(ZoomText(v.Scale), "100.0%");
+    v.ZoomIn();
+    EXPECT_EQ(ZoomText(v.Scale), "120.0%");
+    v.ZoomOut();
+    EXPECT_EQ(v.Scale, 1.0);
+    v.ZoomOut();
+    EXPECT_EQ(ZoomText(v.Scale), "83.3%");
+    v = ViewOf(100, 100);
+    v.ZoomIn(), v.ZoomIn();
+    EXPECT_EQ(ZoomText(v.Scale), "144.0%");
+    v.ZoomIn();
+    EXPECT_EQ(ZoomText(v.Scale), "172.8%");
+    v.ZoomIn();
+    EXPECT_EQ(ZoomText(v.Scale), "207.4%");
+    v = ViewOf(100, 100);
+    v.OffsetX = 101;
+    v.ZoomIn();
+    EXPECT_EQ(v.OffsetX, 121);
+}
+
+TEST(RenderTest, ZoomingFarInKeepsWorkingAndZoomingBackRestores) {
+    Scene s;
+    s.task.Seed(0);
+    TView v = ViewOf(120, 90);
+    v.OffsetX = 7;
+    const QImage tile = MakeBackTile();
+    const QImage before = RenderScene(s.task, v, {}, tile);
+    int steps = 0;
+    for (; steps < 5000; ++steps) {
+        v.ZoomIn();
+        if (steps % 250 == 0) {
+            RenderScene(s.task, v, {}, tile); // no crash, no overflow
+            TDrawSettings wire;
+            wire.UseWire = wire.ShowDirection = true;
+            RenderScene(s.task, v, wire, tile);
+        }
+    }
+    EXPECT_TRUE(std::isfinite(v.Scale));
+    // Far in, the view centre lies inside the body: the fill covers the whole picture.
+    TView close = ViewOf(120, 90);
+    for (int i = 0; i < 150; ++i)
+        close.ZoomIn();
+    const QImage inside = RenderScene(s.task, close, {}, tile);
+    EXPECT_EQ(inside.pixel(0, 0), inside.pixel(119, 89));
+    EXPECT_EQ(inside.pixel(60, 45), qRgb(0, 128, 0));
+    for (int i = 0; i < 5000; ++i)
+        v.ZoomOut();
+    while (v.Scale < 0.99)
+        v.ZoomIn();
+    while (v.Scale > 1.01)
+        v.ZoomOut();
+    EXPECT_NEAR(v.Scale, 1.0, 1e-9);
+}
+
+TEST(RenderTest, FitViewHoldsTheWholeColony) {
+    Scene s;
+    s.task.Seed(0);
+    s.task.AddBody(MakeBody(s.task, nullptr, 300, -40, {{300, -80}, {340, -40}, {300, 0}}));
+    TView v = FitView(s.task, 400, 300, 10);
+    for (const auto& b : s.task.Bodies)
+        for (const TBodyPoint& p : b->Points) {
+            EXPECT_GE(v.ScreenX(p.X), 9);
+            EXPECT_LE(v.ScreenX(p.X), 391);
+            EXPECT_GE(v.ScreenY(p.Y), 9);
+            EXPECT_LE(v.ScreenY(p.Y), 291);
+        }
+}
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
