@@ -1,0 +1,561 @@
+#include "main_f.h"
+
+#include "ChromosomeFile.h"
+#include "IniFile.h"
+#include "settings_f.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileIconProvider>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QSvgRenderer>
+#include <QVBoxLayout>
+
+// The icons live in a static library: their resource is registered by hand.
+static void InitIconResource() {
+    Q_INIT_RESOURCE(icons);
+}
+
+namespace growsim {
+
+namespace {
+
+// Icons by name only: the stock provider reads each file to learn its type, which hangs on a
+// named pipe in the folder shown.
+class TNameOnlyIcons : public QFileIconProvider {
+public:
+    QString type(const QFileInfo& info) const override {
+        return info.isDir() ? QStringLiteral("Folder") : info.suffix();
+    }
+};
+
+QPixmap Icon(const QString& resource) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QSvgRenderer svg(resource);
+    QPainter painter(&pixmap);
+    svg.render(&painter);
+    return pixmap;
+}
+
+const char* const kIcons[9] = {"0-open",    "1-settings", "2-run",  "3-pause", "4-reload",
+                               "5-zoom-in", "6-zoom-out", "7-help", "8-page"};
+
+} // namespace
+
+// ---- The drawing surface ----
+
+TPaintBox::TPaintBox(TMainForm& form, QWidget* parent) : QWidget(parent), form_(form) {
+    setObjectName("PaintBox1");
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setAutoFillBackground(false);
+}
+
+void TPaintBox::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    form_.PaintBox1Paint(painter);
+}
+
+void TPaintBox::mousePressEvent(QMouseEvent* e) {
+    form_.PaintBox1MouseDown(e->button(), e->position().toPoint().x(), e->position().toPoint().y());
+}
+
+void TPaintBox::mouseMoveEvent(QMouseEvent* e) {
+    form_.PaintBox1MouseMove(e->position().toPoint().x(), e->position().toPoint().y());
+}
+
+void TPaintBox::mouseReleaseEvent(QMouseEvent* e) {
+    form_.PaintBox1MouseUp(e->button(), e->position().toPoint().x(), e->position().toPoint().y());
+}
+
+// ---- The window ----
+
+TMainForm::TMainForm() {
+    setObjectName("MainForm");
+    setWindowTitle("MainForm");
+    resize(509, 404);
+
+    InitIconResource();
+    ActionList1 = new QObject(this);
+    ActionList1->setObjectName("ActionList1");
+    for (const char* name : kIcons)
+        ImageList1.push_back(Icon(QString(":/icons/%1.svg").arg(name)));
+
+    LoadFileAction = MakeAction("LoadFileAction", "Загрузить", 0);
+    SettingsAction = MakeAction("SettingsAction", "Настройки", 1);
+    RunAction = MakeAction("RunAction", "Выполнить", 2);
+    PauseAction = MakeAction("PauseAction", "Пауза", 3);
+    ReStartAction = MakeAction("ReStartAction", "Загрузить заново", 4);
+    ZoomInAction = MakeAction("ZoomInAction", "Увеличить", 5);
+    ZoomOutAction = MakeAction("ZoomOutAction", "Уменьшить", 6);
+    connect(LoadFileAction, &QAction::triggered, this, [this] { LoadFileActionExecute(); });
+    connect(SettingsAction, &QAction::triggered, this, [this] { SettingsActionExecute(); });
+    connect(RunAction, &QAction::triggered, this, [this] { RunActionExecute(); });
+    connect(PauseAction, &QAction::triggered, this, [this] { PauseActionExecute(); });
+    connect(ReStartAction, &QAction::triggered, this, [this] { ReStartActionExecute(); });
+    connect(ZoomInAction, &QAction::triggered, this, [this] { ZoomInActionExecute(); });
+    connect(ZoomOutAction, &QAction::triggered, this, [this] { ZoomOutActionExecute(); });
+
+    // Run and pause: two check buttons of which exactly one is down; pause at start.
+    RunAction->setCheckable(true);
+    PauseAction->setCheckable(true);
+    auto* group = new QActionGroup(ActionList1);
+    group->setExclusive(true);
+    group->addAction(RunAction);
+    group->addAction(PauseAction);
+    PauseAction->setChecked(true);
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName("ToolBar1");
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    ToolBar1->setIconSize(QSize(16, 16));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ToolBar1->setFixedHeight(27);
+    ToolBar1->setContextMenuPolicy(Qt::PreventContextMenu);
+    addToolBar(Qt::TopToolBarArea, ToolBar1);
+    ToolButton1 = MakeButton("ToolButton1", LoadFileAction);
+    ToolButton2 = MakeButton("ToolButton2", ReStartAction);
+    ToolButton3 = MakeSeparator("ToolButton3");
+    ToolButton4 = MakeButton("ToolButton4", SettingsAction);
+    ToolButton5 = MakeSeparator("ToolButton5");
+    ToolButton9 = MakeButton("ToolButton9", ZoomInAction);
+    ToolButton10 = MakeButton("ToolButton10", ZoomOutAction);
+    ToolButton8 = MakeSeparator("ToolButton8");
+    ChromosomesComboBox = new QComboBox(ToolBar1);
+    ChromosomesComboBox->setObjectName("ChromosomesComboBox");
+    ChromosomesComboBox->setEditable(true);
+    ChromosomesComboBox->setInsertPolicy(QComboBox::NoInsert);
+    ChromosomesComboBox->setFixedWidth(145);
+    ChromosomesComboBox->setToolTip("Начать с данной части");
+    ToolBar1->addWidget(ChromosomesComboBox);
+    // Only a user's choice from the list starts anything; a selection by code does not.
+    connect(ChromosomesComboBox, &QComboBox::activated, this,
+            [this] { ChromosomesComboBoxClick(); });
+    ToolButton6 = MakeSeparator("ToolButton6");
+    RunButton = MakeButton("RunButton", RunAction);
+    PauseButton = MakeButton("PauseButton", PauseAction);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName("Panel1");
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel1->setLineWidth(1);
+    auto* layout = new QVBoxLayout(Panel1);
+    layout->setContentsMargins(1, 1, 1, 1);
+    PaintBox1 = new TPaintBox(*this, Panel1);
+    layout->addWidget(PaintBox1);
+    setCentralWidget(Panel1);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName("StatusBar1");
+    StatusBar1->setSizeGripEnabled(false);
+    setStatusBar(StatusBar1);
+    struct PanelSpec {
+        const char* text;
+        int width;
+        Qt::Alignment align;
+        bool lowered;
+    };
+    const PanelSpec specs[8] = {
+        {"Шаг", 50, Qt::AlignRight, false},     {"0", 60, Qt::AlignHCenter, true},
+        {"Частей", 60, Qt::AlignRight, false},  {"0", 50, Qt::AlignHCenter, true},
+        {"Масштаб", 60, Qt::AlignRight, false}, {"100%", 60, Qt::AlignHCenter, true},
+        {"Файл", 50, Qt::AlignRight, false},    {"", 0, Qt::AlignLeft, true},
+    };
+    for (int i = 0; i < 8; ++i) {
+        auto* label = new QLabel(QString::fromUtf8(specs[i].text), StatusBar1);
+        label->setObjectName(QString("StatusPanel%1").arg(i));
+        label->setAlignment(specs[i].align | Qt::AlignVCenter);
+        label->setFrameStyle(specs[i].lowered ? (QFrame::Panel | QFrame::Sunken) : QFrame::NoFrame);
+        if (specs[i].width > 0) label->setFixedWidth(specs[i].width);
+        StatusBar1->addWidget(label, i == 7 ? 1 : 0); // the last panel takes the rest
+        Panels[i] = label;
+    }
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+
+    ShowMessage = [this](const QString& text) {
+        QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), text,
+                        QMessageBox::Ok, this);
+        box.exec();
+    };
+    ChooseFile = [this]() -> QString {
+        QFileDialog* dialog = OpenDialog();
+        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
+        return dialog->selectedFiles().front();
+    };
+
+    FormCreate();
+    SettingsForm = new TSettingsForm(this);
+}
+
+TMainForm::~TMainForm() = default;
+
+QAction* TMainForm::MakeAction(const char* name, const char* tip, int image) {
+    auto* action = new QAction(ActionList1);
+    action->setObjectName(name);
+    action->setToolTip(QString::fromUtf8(tip));
+    action->setText(QString::fromUtf8(tip));
+    action->setIcon(QIcon(ImageList1[image]));
+    addAction(action); // shortcuts work wherever the focus is
+    return action;
+}
+
+QToolButton* TMainForm::MakeButton(const char* name, QAction* action) {
+    auto* button = new QToolButton(ToolBar1);
+    button->setObjectName(name);
+    button->setDefaultAction(action);
+    button->setAutoRaise(true);
+    button->setFixedSize(23, 22);
+    button->setFocusPolicy(Qt::NoFocus);
+    ToolBar1->addWidget(button);
+    return button;
+}
+
+QAction* TMainForm::MakeSeparator(const char* name) {
+    QAction* separator = ToolBar1->addSeparator();
+    separator->setObjectName(name);
+    return separator;
+}
+
+QFileDialog* TMainForm::OpenDialog() {
+    if (!OpenDialog1) {
+        OpenDialog1 = new QFileDialog(this);
+        OpenDialog1->setObjectName("OpenDialog1");
+        OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+        static TNameOnlyIcons icons; // outlives every dialog
+        OpenDialog1->setIconProvider(&icons);
+        OpenDialog1->setNameFilter("*.chr");
+        OpenDialog1->setDefaultSuffix("chr");
+        OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+        OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+        OpenDialog1->setDirectory(QString::fromStdString(WorkDir));
+    }
+    return OpenDialog1;
+}
+
+void TMainForm::FormCreate() {
+    BackTile = MakeBackTile();
+    WorkDir = GetWorkDir();
+    ReadSettings();
+    SetTimerInterval(TimerFreq);
+    Task.reset();
+    ResetTask();
+}
+
+void TMainForm::ReadSettings() {
+    TIniFile ini(SettingsPath());
+    const char* m = "MainForm";
+    resize(ini.ReadInteger(m, "Width", width()), height());
+    resize(width(), ini.ReadInteger(m, "Height", height()));
+    move(ini.ReadInteger(m, "Left", x()), y());
+    move(x(), ini.ReadInteger(m, "Top", y()));
+    StartMaximized = ini.ReadBool(m, "Maximized", false);
+    restored_ = QRect(pos(), size());
+    const char* s = "Settings";
+    InActiveColor = TColor(ini.ReadInteger(s, "InActiveColor", 8421504));
+    DefActiveColor = TColor(ini.ReadInteger(s, "DefActiveColor", 32768));
+    DefThresholdEnergy = ini.ReadInteger(s, "DefThresholdEnergy", 20);
+    MaxItemsCount = ini.ReadInteger(s, "MaxItemsCount", 100);
+    EnergyPerCycle = ini.ReadInteger(s, "EnergyPerCycle", 20);
+    TimerFreq = ini.ReadInteger(s, "TimerFreq", 50);
+    ShowDirection = ini.ReadBool(s, "ShowDirection", false);
+    UseWire = ini.ReadBool(s, "UseWire", false);
+}
+
+bool TMainForm::WriteSettings(std::string& reason) {
+    TIniFile ini(SettingsPath());
+    const char* m = "MainForm";
+    const bool maximized = isMaximized();
+    ini.WriteBool(m, "Maximized", maximized);
+    // The restored bounds, also while maximised.
+    KeepRestoredBounds();
+    ini.WriteInteger(m, "Width", restored_.width());
+    ini.WriteInteger(m, "Height", restored_.height());
+    ini.WriteInteger(m, "Left", restored_.x());
+    ini.WriteInteger(m, "Top", restored_.y());
+    const char* s = "Settings";
+    ini.WriteInteger(s, "InActiveColor", std::int32_t(InActiveColor));
+    ini.WriteInteger(s, "DefActiveColor", std::int32_t(DefActiveColor));
+    ini.WriteInteger(s, "DefThresholdEnergy", DefThresholdEnergy);
+    ini.WriteInteger(s, "MaxItemsCount", MaxItemsCount);
+    ini.WriteInteger(s, "EnergyPerCycle", EnergyPerCycle);
+    ini.WriteInteger(s, "TimerFreq", TimerFreq);
+    ini.WriteBool(s, "ShowDirection", ShowDirection);
+    ini.WriteBool(s, "UseWire", UseWire);
+    return ini.Save(reason);
+}
+
+void TMainForm::SetTimerInterval(std::int32_t ms) {
+    // A QTimer of interval 0 would fire at every turn of the event loop.
+    if (ms <= 0) {
+        Timer1->stop();
+        return;
+    }
+    Timer1->start(ms);
+}
+
+void TMainForm::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    if (centred_) return;
+    centred_ = true;
+    // Centred on the screen the first time it is shown, at the size read from the file.
+    if (QScreen* screen = this->screen()) {
+        const QRect area = screen->geometry();
+        const QRect frame = frameGeometry();
+        move(area.x() + std::max(0, (area.width() - frame.width()) / 2),
+             area.y() + std::max(0, (area.height() - frame.height()) / 2));
+    }
+}
+
+void TMainForm::changeEvent(QEvent* e) {
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
+
+void TMainForm::KeepRestoredBounds() {
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
+    restored_ = QRect(pos(), size());
+}
+
+void TMainForm::moveEvent(QMoveEvent* e) {
+    QMainWindow::moveEvent(e);
+    KeepRestoredBounds();
+}
+
+void TMainForm::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    KeepRestoredBounds();
+}
+
+void TMainForm::FormActivate() {
+    if (!StartMaximized) return;
+    StartMaximized = false;
+    showMaximized();
+}
+
+void TMainForm::closeEvent(QCloseEvent* e) {
+    if (closing_) return QMainWindow::closeEvent(e);
+    closing_ = true;
+    std::string reason;
+    // A settings file that cannot be written is reported; the window still closes and
+    // nothing else is lost.
+    if (!WriteSettings(reason)) ShowMessage(QString::fromStdString(reason));
+    Task.reset();
+    BackTile = QImage();
+    frame_ = QImage();
+    QMainWindow::closeEvent(e);
+}
+
+// ---- Run control ----
+
+void TMainForm::ResetTask() {
+    Task.reset();
+    for (int panel : {1, 3, 7, 5})
+        Panels[panel]->setText(QString());
+    for (QAction* a : {ReStartAction, RunAction, PauseAction, ZoomInAction, ZoomOutAction})
+        a->setEnabled(false);
+    ChromosomesComboBox->setEditText(QString());
+    ChromosomesComboBox->clear();
+    ChromosomesComboBox->setEnabled(false);
+    Repaint();
+}
+
+void TMainForm::ReportLineError(const QString& text) {
+    ShowMessage(text);
+}
+
+void TMainForm::LoadChromosomeFile(const QString& fileName) {
+    const QString name = fileName; // a reload passes the panel's text, which the reset clears
+    ResetTask();
+    TLoaderHost host;
+    host.DefActiveColor = DefActiveColor;
+    host.DefThresholdEnergy = DefThresholdEnergy;
+    host.NameDeclared = [this](const std::string& n) {
+        ChromosomesComboBox->addItem(QString::fromStdString(n));
+    };
+    host.ReportError = [this](const TLoadError& e) {
+        ReportLineError(QString::fromStdString(e.Text("\n")));
+    };
+    std::unique_ptr<TTask> task =
+        growsim::LoadChromosomeFile(QFile::encodeName(name).toStdString(), host);
+    if (!task) {
+        ResetTask();
+        return;
+    }
+    Task = std::move(task);
+    Scale = 1.0;
+    OffsetX = 0;
+    OffsetY = 0;
+    StepCount = 0;
+    Panels[1]->setText(QString::number(StepCount));
+    Panels[3]->setText(QString::number(Task->BodyCount()));
+    Panels[7]->setText(name);
+    ShowZoom();
+    for (QAction* a : {ReStartAction, RunAction, PauseAction, ZoomInAction, ZoomOutAction})
+        a->setEnabled(true);
+    ChromosomesComboBox->setEnabled(true);
+    ChromosomesComboBox->setCurrentIndex(0);
+    ChromosomesComboBoxClick();
+    Repaint();
+}
+
+void TMainForm::LoadFileActionExecute() {
+    const QString file = ChooseFile();
+    if (!file.isEmpty()) LoadChromosomeFile(file);
+}
+
+void TMainForm::ReStartActionExecute() {
+    LoadChromosomeFile(Panels[7]->text());
+}
+
+void TMainForm::ReleaseFocus() {
+    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+}
+
+void TMainForm::RunActionExecute() {
+    ReleaseFocus();
+}
+
+void TMainForm::PauseActionExecute() {
+    ReleaseFocus();
+}
+
+void TMainForm::ChromosomesComboBoxClick() {
+    ReleaseFocus();
+    if (!Task) return;
+    const int index = ChromosomesComboBox->currentIndex();
+    if (index < 0 || std::size_t(index) >= Task->ChromosomeCount()) return;
+    Task->ClearBodies();
+    Scale = 1.0;
+    OffsetX = 0;
+    OffsetY = 0;
+    StepCount = 0;
+    Panels[1]->setText(QString::number(StepCount));
+    Panels[3]->setText(QString::number(Task->BodyCount())); // before the seed: "0"
+    ShowZoom();
+    Task->Seed(std::size_t(index));
+    Repaint();
+}
+
+void TMainForm::Timer1Timer() {
+    if (!Task || PauseAction->isChecked() || !Task->HasActive()) return;
+    Task->Step(double(EnergyPerCycle));
+    ++StepCount;
+    Panels[1]->setText(QString::number(StepCount));
+    Panels[3]->setText(QString::number(Task->BodyCount()));
+    // Set directly: the pause handler does not run.
+    if (std::int64_t(Task->BodyCount()) >= MaxItemsCount) PauseAction->setChecked(true);
+    Repaint();
+}
+
+void TMainForm::SettingsActionExecute() {
+    TSettingsForm& f = *SettingsForm;
+    f.InActiveColorFrame->SetSelectedColor(InActiveColor);
+    f.DefActiveColorFrame->SetSelectedColor(DefActiveColor);
+    f.DefThresholdSpinEdit->setValue(DefThresholdEnergy); // brought into each field's range
+    f.TimerFreqSpinEdit->setValue(TimerFreq);
+    f.MaxItemsCountSpinEdit->setValue(MaxItemsCount);
+    f.EnergyPerCycleSpinEdit->setValue(EnergyPerCycle);
+    f.ShowDirectionCheckBox->setChecked(ShowDirection);
+    f.WireModeCheckBox->setChecked(UseWire);
+    if (f.exec() != QDialog::Accepted) return;
+    InActiveColor = f.InActiveColorFrame->SelectedColor;
+    DefActiveColor = f.DefActiveColorFrame->SelectedColor;
+    DefThresholdEnergy = f.DefThresholdSpinEdit->value();
+    TimerFreq = f.TimerFreqSpinEdit->value();
+    MaxItemsCount = f.MaxItemsCountSpinEdit->value();
+    EnergyPerCycle = f.EnergyPerCycleSpinEdit->value();
+    ShowDirection = f.ShowDirectionCheckBox->isChecked();
+    UseWire = f.WireModeCheckBox->isChecked();
+    SetTimerInterval(TimerFreq);
+    Repaint();
+}
+
+// ---- The view ----
+
+TView TMainForm::CurrentView() const {
+    TView view;
+    view.Width = PaintBox1->width();
+    view.Height = PaintBox1->height();
+    view.Scale = Scale;
+    view.OffsetX = OffsetX;
+    view.OffsetY = OffsetY;
+    return view;
+}
+
+TDrawSettings TMainForm::DrawSettings() const {
+    TDrawSettings s;
+    s.InActiveColor = InActiveColor;
+    s.ShowDirection = ShowDirection;
+    s.UseWire = UseWire;
+    return s;
+}
+
+void TMainForm::ShowZoom() {
+    Panels[5]->setText(QString::fromStdString(ZoomText(Scale)));
+}
+
+void TMainForm::Repaint() {
+    PaintBox1->repaint();
+}
+
+void TMainForm::PaintBox1Paint(QPainter& painter) {
+    if (!Task || BackTile.isNull()) return; // the panel's face shows
+    const TView view = CurrentView();
+    if (view.Width <= 0 || view.Height <= 0) return;
+    if (frame_.size() != QSize(view.Width, view.Height))
+        frame_ = QImage(view.Width, view.Height, QImage::Format_RGB32);
+    {
+        QPainter offscreen(&frame_);
+        DrawScene(offscreen, *Task, view, DrawSettings(), BackTile);
+    }
+    painter.drawImage(0, 0, frame_);
+}
+
+void TMainForm::ZoomInActionExecute() {
+    TView view = CurrentView();
+    view.ZoomIn();
+    Scale = view.Scale, OffsetX = view.OffsetX, OffsetY = view.OffsetY;
+    ShowZoom();
+    Repaint();
+}
+
+void TMainForm::ZoomOutActionExecute() {
+    TView view = CurrentView();
+    view.ZoomOut();
+    Scale = view.Scale, OffsetX = view.OffsetX, OffsetY = view.OffsetY;
+    ShowZoom();
+    Repaint();
+}
+
+void TMainForm::PaintBox1MouseDown(Qt::MouseButton button, int x, int y) {
+    if (button != Qt::LeftButton) return;
+    Dragging = true;
+    PaintBox1->setCursor(Qt::SizeAllCursor);
+    LastX = x, LastY = y;
+}
+
+void TMainForm::PaintBox1MouseMove(int x, int y) {
+    if (!Dragging) return;
+    TView view = CurrentView();
+    view.Pan(x - LastX, y - LastY);
+    OffsetX = view.OffsetX, OffsetY = view.OffsetY;
+    LastX = x, LastY = y;
+    Repaint();
+}
+
+void TMainForm::PaintBox1MouseUp(Qt::MouseButton button, int, int) {
+    if (button != Qt::LeftButton) return;
+    Dragging = false;
+    PaintBox1->setCursor(Qt::ArrowCursor);
+}
+
+} // namespace growsim

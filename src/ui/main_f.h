@@ -1,0 +1,152 @@
+// The main window: tool bar, chromosome combo box, drawing area and status bar; loading and
+// reloading chromosome files, starting from a chromosome, the cycle timer, zoom and drag, and
+// the settings kept in settings.ini.
+#pragma once
+
+#include "Cromosome_u.h"
+#include "MyFunc.h"
+#include "SceneRenderer.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVector>
+#include <functional>
+#include <memory>
+
+namespace growsim {
+
+class TMainForm;
+class TSettingsForm;
+
+// The drawing surface: paints nothing of its own and hands its events to the window.
+class TPaintBox : public QWidget {
+public:
+    explicit TPaintBox(TMainForm& form, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    TMainForm& form_;
+};
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // Builds the window in its empty state, reading settings.ini from the current directory.
+    TMainForm();
+    ~TMainForm() override;
+
+    // ---- Components ----
+    QToolBar* ToolBar1;
+    QObject* ActionList1;
+    QVector<QPixmap> ImageList1;
+    QAction *LoadFileAction, *SettingsAction, *RunAction, *PauseAction, *ReStartAction,
+        *ZoomInAction, *ZoomOutAction;
+    QToolButton *ToolButton1, *ToolButton2, *ToolButton4, *ToolButton9, *ToolButton10, *RunButton,
+        *PauseButton;
+    QAction *ToolButton3, *ToolButton5, *ToolButton8, *ToolButton6; // separators
+    QComboBox* ChromosomesComboBox;
+    QTimer* Timer1;
+    QFileDialog* OpenDialog1 = nullptr; // made when first needed (OpenDialog())
+    QStatusBar* StatusBar1;
+    QLabel* Panels[8];
+    QFrame* Panel1;
+    TPaintBox* PaintBox1;
+    TSettingsForm* SettingsForm;
+
+    // ---- Fields ----
+    bool StartMaximized = false;
+    std::unique_ptr<TTask> Task;
+    double Scale = 1.0;
+    int OffsetX = 0, OffsetY = 0;
+    std::int32_t StepCount = 0;
+    QImage BackTile;
+    TColor InActiveColor = 8421504;
+    TColor DefActiveColor = 32768;
+    std::int32_t DefThresholdEnergy = 20;
+    std::int32_t MaxItemsCount = 100;
+    std::int32_t EnergyPerCycle = 20;
+    std::int32_t TimerFreq = 50;
+    bool ShowDirection = false;
+    bool UseWire = false;
+    bool Dragging = false;
+    int LastX = 0, LastY = 0;
+    std::string WorkDir;
+
+    // How messages reach the user: a modal message box unless a caller (a test) replaces it.
+    std::function<void(const QString& text)> ShowMessage;
+    // How a file is chosen: OpenDialog1 unless replaced; an empty result means cancelled.
+    std::function<QString()> ChooseFile;
+
+    // ---- Operations ----
+    void ResetTask();
+    void LoadChromosomeFile(const QString& fileName);
+    void LoadFileActionExecute();
+    void ReStartActionExecute();
+    void RunActionExecute();
+    void PauseActionExecute();
+    void SettingsActionExecute();
+    void ZoomInActionExecute();
+    void ZoomOutActionExecute();
+    void ChromosomesComboBoxClick();
+    void Timer1Timer();
+    void FormActivate();
+
+    void PaintBox1Paint(QPainter& painter);
+    void PaintBox1MouseDown(Qt::MouseButton button, int x, int y);
+    void PaintBox1MouseMove(int x, int y);
+    void PaintBox1MouseUp(Qt::MouseButton button, int x, int y);
+
+    // Interval of Timer1: an interval of 0 or less does not tick at all.
+    void SetTimerInterval(std::int32_t ms);
+    // The file-open dialog: "*.chr", default extension chr, starting in WorkDir.
+    QFileDialog* OpenDialog();
+    QString PanelText(int i) const { return Panels[i]->text(); }
+    // The view as the renderer sees it, for the current size of PaintBox1.
+    TView CurrentView() const;
+    TDrawSettings DrawSettings() const;
+    // The path of settings.ini: WorkDir followed by the file name.
+    std::string SettingsPath() const { return WorkDir + "settings.ini"; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void FormCreate();
+    void ReadSettings();
+    bool WriteSettings(std::string& reason);
+    void ReportLineError(const QString& text);
+    void ShowZoom();
+    void Repaint();
+    void ReleaseFocus();
+    QAction* MakeAction(const char* name, const char* tip, int image);
+    QToolButton* MakeButton(const char* name, QAction* action);
+    QAction* MakeSeparator(const char* name);
+
+    void KeepRestoredBounds();
+
+    bool centred_ = false;
+    QRect restored_; // position and size while neither maximised nor full screen
+    bool closing_ = false;
+    QImage frame_; // the off-screen picture, kept while the size stays
+};
+
+} // namespace growsim

@@ -1,0 +1,101 @@
+#include "settings_f.h"
+
+#include <QShowEvent>
+
+namespace growsim {
+
+namespace {
+
+template <typename T> T* Place(T* widget, const char* name, int x, int y, int w, int h) {
+    widget->setObjectName(name);
+    widget->setGeometry(x, y, w, h);
+    return widget;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, int x, int y, int w, int h) {
+    auto* label = Place(new QLabel(QString::fromUtf8(text), parent), name, x, y, w, h);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+QSpinBox* MakeSpin(QWidget* parent, const char* name, int x, int y, int min, int max) {
+    auto* spin = Place(new QSpinBox(parent), name, x, y, 65, 22);
+    spin->setRange(min, max); // values set later are brought into the range
+    spin->setSingleStep(1);
+    spin->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    return spin;
+}
+
+} // namespace
+
+TSettingsForm::TSettingsForm(QWidget* parent) : QDialog(parent) {
+    setObjectName("SettingsForm");
+    setWindowTitle("SettingsForm");
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(375, 249);
+    // The layout is in fixed pixels: a compact font keeps every caption inside its box.
+    QFont compact = font();
+    compact.setPixelSize(11);
+    setFont(compact);
+    setModal(true);
+
+    GroupBox1 = Place(new QGroupBox("Неактивный элемент", this), "GroupBox1", 4, 4, 133, 53);
+    Label4 = MakeLabel(GroupBox1, "Label4", "Цвет", 8, 24, 50, 13);
+    InActiveColorFrame = Place(new TColorFrame(GroupBox1), "InActiveColorFrame", 64, 16, 61, 29);
+
+    GroupBox2 = Place(new QGroupBox("Активный элемент", this), "GroupBox2", 4, 60, 133, 81);
+    Label1 = MakeLabel(GroupBox2, "Label1", "Цвет", 8, 24, 50, 13);
+    Label2 = MakeLabel(GroupBox2, "Label2", "Порог", 8, 56, 50, 13);
+    DefActiveColorFrame = Place(new TColorFrame(GroupBox2), "DefActiveColorFrame", 64, 16, 61, 29);
+    DefThresholdSpinEdit = MakeSpin(GroupBox2, "DefThresholdSpinEdit", 64, 52, 1, 1000);
+
+    GroupBox3 = Place(new QGroupBox("Такт срабатывания", this), "GroupBox3", 140, 4, 233, 137);
+    Label5 = MakeLabel(GroupBox3, "Label5", "Макс. кол-во элементов", 8, 28, 149, 13);
+    Label6 = MakeLabel(GroupBox3, "Label6", "Энергии на один такт", 8, 64, 149, 13);
+    Label7 = MakeLabel(GroupBox3, "Label7", "Частота таймера (мс)", 8, 100, 149, 13);
+    MaxItemsCountSpinEdit = MakeSpin(GroupBox3, "MaxItemsCountSpinEdit", 160, 24, 100, 99999);
+    EnergyPerCycleSpinEdit = MakeSpin(GroupBox3, "EnergyPerCycleSpinEdit", 160, 60, 1, 100);
+    TimerFreqSpinEdit = MakeSpin(GroupBox3, "TimerFreqSpinEdit", 160, 96, 1, 1000);
+
+    GroupBox4 = Place(new QGroupBox("Отрисовка", this), "GroupBox4", 4, 144, 369, 73);
+    ShowDirectionCheckBox =
+        Place(new QCheckBox("Показывать направление роста элементов", GroupBox4),
+              "ShowDirectionCheckBox", 8, 20, 349, 17);
+    WireModeCheckBox = Place(new QCheckBox("Использовать \"проволочную\" графику", GroupBox4),
+                             "WireModeCheckBox", 8, 44, 349, 17);
+
+    OkButton = Place(new QPushButton("Ok", this), "OkButton", 296, 220, 75, 25);
+    CancelButton = Place(new QPushButton("Отмена", this), "CancelButton", 208, 220, 75, 25);
+    OkButton->setDefault(true); // Enter
+    OkButton->setAutoDefault(true);
+    CancelButton->setAutoDefault(false);
+    connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject); // Esc rejects too
+
+    // The focus order; the swatches take no focus.
+    QWidget* order[] = {DefThresholdSpinEdit,
+                        MaxItemsCountSpinEdit,
+                        EnergyPerCycleSpinEdit,
+                        TimerFreqSpinEdit,
+                        OkButton,
+                        CancelButton,
+                        ShowDirectionCheckBox,
+                        WireModeCheckBox};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+}
+
+void TSettingsForm::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (shown_) return;
+    shown_ = true;
+    // Centred over the main window the first time; afterwards where it was last.
+    if (QWidget* owner = parentWidget()) {
+        const QRect o = owner->frameGeometry();
+        move(o.x() + (o.width() - frameGeometry().width()) / 2,
+             o.y() + (o.height() - frameGeometry().height()) / 2);
+    }
+}
+
+} // namespace growsim

@@ -1,0 +1,35 @@
+// The settings dialog: colours, the default threshold, the run limits and the drawing mode.
+// Components only; the main window fills it before each showing and reads it back on OK.
+#pragma once
+
+#include "Color_frm.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+
+namespace growsim {
+
+class TSettingsForm : public QDialog {
+public:
+    explicit TSettingsForm(QWidget* parent = nullptr);
+
+    QGroupBox *GroupBox1, *GroupBox2, *GroupBox3, *GroupBox4;
+    QLabel *Label1, *Label2, *Label4, *Label5, *Label6, *Label7;
+    TColorFrame *InActiveColorFrame, *DefActiveColorFrame;
+    QSpinBox *DefThresholdSpinEdit, *MaxItemsCountSpinEdit, *EnergyPerCycleSpinEdit,
+        *TimerFreqSpinEdit;
+    QCheckBox *ShowDirectionCheckBox, *WireModeCheckBox;
+    QPushButton *OkButton, *CancelButton;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    bool shown_ = false;
+};
+
+} // namespace growsim

@@ -1,0 +1,323 @@
+#include "IniFile.h"
+#include "main_f.h"
+#include "settings_f.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDir>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+
+using namespace growsim;
+
+namespace {
+
+std::string ReadFile(const QString& path) {
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs `act` on the dialog once it is showing, from inside its modal loop.
+void WhileShowing(std::function<void()> act) {
+    QTimer::singleShot(0, [act] {
+        if (QApplication::activeModalWidget()) act();
+    });
+}
+
+} // namespace
+
+class SettingsWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString oldDir_;
+    QStringList messages_;
+
+    void WriteSettings(const std::string& text) {
+        std::ofstream(dir_->filePath("settings.ini").toStdString(), std::ios::binary) << text;
+    }
+    std::unique_ptr<TMainForm> Open() {
+        auto f = std::make_unique<TMainForm>();
+        f->ShowMessage = [this](const QString& t) { messages_ << t; };
+        return f;
+    }
+    QString Chr(const std::string& text) {
+        const QString path = dir_->filePath("k.chr");
+        std::ofstream(path.toStdString(), std::ios::binary) << text;
+        return path;
+    }
+
+private slots:
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        oldDir_ = QDir::currentPath();
+        QDir::setCurrent(dir_->path());
+        messages_.clear();
+    }
+    void cleanup() {
+        QDir::setCurrent(oldDir_);
+        dir_.reset();
+    }
+
+    void noSettingsFileGivesTheDefaultsAndClosingWritesThemAll() {
+        auto f = Open();
+        QCOMPARE(f->size(), QSize(509, 404));
+        QCOMPARE(f->InActiveColor, TColor(8421504));
+        QCOMPARE(f->DefActiveColor, TColor(32768));
+        QCOMPARE(f->DefThresholdEnergy, 20);
+        QCOMPARE(f->MaxItemsCount, 100);
+        QCOMPARE(f->EnergyPerCycle, 20);
+        QCOMPARE(f->TimerFreq, 50);
+        QCOMPARE(f->Timer1->interval(), 50);
+        QVERIFY(f->Timer1->isActive());
+        QVERIFY(!f->ShowDirection && !f->UseWire && !f->StartMaximized);
+        QCOMPARE(QString::fromStdString(f->WorkDir), QDir::currentPath() + "/");
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        const QRect screen = f->screen()->geometry();
+        const QRect frame = f->frameGeometry();
+        QCOMPARE(frame.x(), screen.x() + std::max(0, (screen.width() - frame.width()) / 2));
+        QCOMPARE(frame.y(), screen.y() + std::max(0, (screen.height() - frame.height()) / 2));
+        const QPoint at = f->pos();
+        f->close();
+        QVERIFY(messages_.isEmpty());
+        const std::string expected =
+            "[MainForm]\nMaximized=0\nWidth=509\nHeight=404\nLeft=" + std::to_string(at.x()) +
+            "\nTop=" + std::to_string(at.y()) +
+            "\n\n[Settings]\nInActiveColor=8421504\nDefActiveColor=32768\nDefThresholdEnergy=20\n"
+            "MaxItemsCount=100\nEnergyPerCycle=20\nTimerFreq=50\nShowDirection=0\nUseWire=0\n";
+        QCOMPARE(ReadFile(dir_->filePath("settings.ini")), expected);
+    }
+
+    void storedValuesAreReadAndWrittenBackInPlace() {
+        WriteSettings("; mine\n[mainform]\nwidth=600\nHeight=$1F4\n[Settings]\nTimerFreq=0x1F4\n"
+                      "ShowDirection=yes\nUseWire=7\nColour=unknown key\n");
+        auto f = Open();
+        QCOMPARE(f->size(), QSize(600, 500));
+        QCOMPARE(f->TimerFreq, 500);
+        QVERIFY(!f->ShowDirection); // "yes" is no integer: the default
+        QVERIFY(f->UseWire);
+        f->close();
+        const std::string text = ReadFile(dir_->filePath("settings.ini"));
+        QVERIFY(text.rfind("; mine\n[mainform]\nwidth=600\nHeight=500\n", 0) == 0);
+        QVERIFY(text.find("TimerFreq=500\nShowDirection=0\nUseWire=1\nColour=unknown key\n") !=
+                std::string::npos);
+    }
+
+    void maximisedOnTheFirstActivationOnly() {
+        WriteSettings("[MainForm]\nMaximized=1\nWidth=520\nHeight=410\n");
+        auto f = Open();
+        QVERIFY(f->StartMaximized);
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        f->FormActivate();
+        QVERIFY(f->isMaximized());
+        QVERIFY(!f->StartMaximized);
+        f->showNormal();
+        f->FormActivate(); // a later activation leaves it alone
+        QVERIFY(!f->isMaximized());
+        f->showMaximized();
+        QVERIFY(f->isMaximized());
+        f->close();
+        TIniFile ini(dir_->filePath("settings.ini").toStdString());
+        QVERIFY(ini.ReadBool("MainForm", "Maximized", false));
+        QCOMPARE(ini.ReadInteger("MainForm", "Width", 0), 520);
+        QCOMPARE(ini.ReadInteger("MainForm", "Height", 0), 410);
+    }
+
+    void theBodyLimitAndTheDialog() {
+        WriteSettings("[Settings]\nMaxItemsCount=50\n");
+        auto f = Open();
+        f->show();
+        QCOMPARE(f->MaxItemsCount, 50); // used as it is until the dialog is confirmed
+        TSettingsForm& d = *f->SettingsForm;
+        WhileShowing([&] {
+            QCOMPARE(d.MaxItemsCountSpinEdit->value(), 100); // brought into the field's range
+            d.CancelButton->click();
+        });
+        f->SettingsActionExecute();
+        QCOMPARE(f->MaxItemsCount, 50);
+        WhileShowing([&] { QTest::keyClick(&d, Qt::Key_Return); }); // Ok is the default button
+        f->SettingsActionExecute();
+        QCOMPARE(f->MaxItemsCount, 100);
+        f->close();
+        QCOMPARE(TIniFile(dir_->filePath("settings.ini").toStdString())
+                     .ReadInteger("Settings", "MaxItemsCount", 0),
+                 100);
+    }
+
+    void pausesAtAStoredLimitBelowTheDialogsRange() {
+        WriteSettings("[Settings]\nMaxItemsCount=5\nEnergyPerCycle=60\n");
+        auto f = Open();
+        f->show();
+        f->LoadChromosomeFile(Chr("PART C {\nTHRESHOLD 3\nCHILD PART=C\nCHILD PART=C\n}\n"));
+        QTest::mouseClick(f->RunButton, Qt::LeftButton);
+        for (int i = 0; i < 5000 && !f->PauseButton->isChecked(); ++i)
+            f->Timer1Timer();
+        QVERIFY(f->PauseButton->isChecked());
+        QVERIFY(f->Task->BodyCount() >= 5);
+        f->close();
+    }
+
+    void aTimerOfZeroDoesNotTickUntilConfirmed() {
+        WriteSettings("[Settings]\nTimerFreq=0\n");
+        auto f = Open();
+        f->show();
+        f->LoadChromosomeFile(Chr("PART A {\n}\n"));
+        QTest::mouseClick(f->RunButton, Qt::LeftButton);
+        QVERIFY(!f->Timer1->isActive());
+        QTest::qWait(60);
+        QCOMPARE(f->StepCount, 0);
+        WhileShowing([&] {
+            QCOMPARE(f->SettingsForm->TimerFreqSpinEdit->value(), 1);
+            f->SettingsForm->OkButton->click();
+        });
+        f->SettingsActionExecute();
+        QCOMPARE(f->TimerFreq, 1);
+        QVERIFY(f->Timer1->isActive());
+        QTRY_VERIFY(f->StepCount > 0);
+        f->close();
+    }
+
+    void cancelledColourChangesAreLost() {
+        auto f = Open();
+        f->show();
+        TSettingsForm& d = *f->SettingsForm;
+        d.InActiveColorFrame->ChooseColor = [](TColor& c) {
+            c = MakeRGB(200, 10, 10);
+            return true;
+        };
+        WhileShowing([&] {
+            d.InActiveColorFrame->PaintBox1Click();
+            QCOMPARE(d.InActiveColorFrame->SelectedColor, MakeRGB(200, 10, 10));
+            QTest::keyClick(&d, Qt::Key_Escape);
+        });
+        f->SettingsActionExecute();
+        QCOMPARE(f->InActiveColor, TColor(8421504));
+        WhileShowing([&] {
+            QCOMPARE(d.InActiveColorFrame->SelectedColor, TColor(8421504));
+            d.reject();
+        });
+        f->SettingsActionExecute();
+        f->close();
+    }
+
+    void aNewDefaultColourAppliesAtTheNextLoadOnly() {
+        auto f = Open();
+        f->show();
+        const QString file = Chr("PART A {\n}\n");
+        f->LoadChromosomeFile(file);
+        TSettingsForm& d = *f->SettingsForm;
+        d.DefActiveColorFrame->ChooseColor = [](TColor& c) {
+            c = MakeRGB(1, 2, 3);
+            return true;
+        };
+        WhileShowing([&] {
+            d.DefActiveColorFrame->PaintBox1Click();
+            d.OkButton->click();
+        });
+        f->SettingsActionExecute();
+        QCOMPARE(f->DefActiveColor, MakeRGB(1, 2, 3));
+        QCOMPARE(f->Task->GetChromosome(0).Color, TColor(32768));
+        f->ReStartActionExecute();
+        QCOMPARE(f->Task->GetChromosome(0).Color, MakeRGB(1, 2, 3));
+        f->close();
+    }
+
+    void theDialogsLayout() {
+        auto f = Open();
+        TSettingsForm& d = *f->SettingsForm;
+        QCOMPARE(d.windowTitle(), QString("SettingsForm"));
+        QCOMPARE(d.size(), QSize(375, 249));
+        QCOMPARE(d.minimumSize(), d.maximumSize());
+        struct Place {
+            QWidget* w;
+            QRect r;
+        };
+        for (const Place& p :
+             {Place{d.GroupBox1, {4, 4, 133, 53}}, Place{d.InActiveColorFrame, {64, 16, 61, 29}},
+              Place{d.GroupBox3, {140, 4, 233, 137}}, Place{d.Label5, {8, 28, 149, 13}},
+              Place{d.TimerFreqSpinEdit, {160, 96, 65, 22}},
+              Place{d.WireModeCheckBox, {8, 44, 349, 17}}, Place{d.OkButton, {296, 220, 75, 25}},
+              Place{d.CancelButton, {208, 220, 75, 25}}})
+            QCOMPARE(p.w->geometry(), p.r);
+        QCOMPARE(d.GroupBox2->title(), QString("Активный элемент"));
+        QCOMPARE(d.WireModeCheckBox->text(), QString("Использовать \"проволочную\" графику"));
+        QCOMPARE(d.Label7->text(), QString("Частота таймера (мс)"));
+        QVERIFY(d.Label7->alignment() & Qt::AlignRight);
+        QCOMPARE(d.MaxItemsCountSpinEdit->minimum(), 100);
+        QCOMPARE(d.MaxItemsCountSpinEdit->maximum(), 99999);
+        QCOMPARE(d.EnergyPerCycleSpinEdit->maximum(), 100);
+        QCOMPARE(d.DefThresholdSpinEdit->maximum(), 1000);
+        QVERIFY(d.OkButton->isDefault());
+        // The focus order, by Tab; the swatches take no focus.
+        d.show();
+        QApplication::setActiveWindow(&d);
+        d.DefThresholdSpinEdit->setFocus();
+        QStringList order;
+        for (int i = 0; i < 9; ++i) {
+            QWidget* w = QApplication::focusWidget();
+            while (w && w->objectName().isEmpty())
+                w = w->parentWidget(); // a spin edit's field
+            order << (w ? w->objectName() : QString("?"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(order, QStringList({"DefThresholdSpinEdit", "MaxItemsCountSpinEdit",
+                                     "EnergyPerCycleSpinEdit", "TimerFreqSpinEdit", "OkButton",
+                                     "CancelButton", "ShowDirectionCheckBox", "WireModeCheckBox",
+                                     "DefThresholdSpinEdit"}));
+        d.hide();
+        f->close();
+    }
+
+    void theColourSwatch() {
+        TColorFrame frame;
+        frame.resize(61, 29);
+        frame.SetSelectedColor(MakeRGB(10, 200, 30));
+        frame.show();
+        QCOMPARE(frame.PaintBox1->geometry(), QRect(0, 0, 61, 29));
+        QCOMPARE(frame.PaintBox1->cursor().shape(), Qt::PointingHandCursor);
+        const QImage img = frame.PaintBox1->grab().toImage();
+        QCOMPARE(img.pixel(2, 2), qRgb(0, 0, 0));
+        QCOMPARE(img.pixel(58, 26), qRgb(0, 0, 0));
+        QCOMPARE(img.pixel(3, 3), qRgb(10, 200, 30));
+        QCOMPARE(img.pixel(57, 25), qRgb(10, 200, 30));
+        QVERIFY(img.pixel(1, 1) != qRgb(0, 0, 0));
+        QVERIFY(img.pixel(59, 27) != qRgb(0, 0, 0));
+        // A click opens the chooser with the colour preselected.
+        QColor offered;
+        QTimer::singleShot(0, [&] {
+            offered = frame.ColorDialog1->currentColor();
+            frame.ColorDialog1->setCurrentColor(QColor(1, 2, 3));
+            frame.ColorDialog1->accept();
+        });
+        QTest::mouseClick(frame.PaintBox1, Qt::LeftButton, {}, QPoint(20, 10));
+        QCOMPARE(offered, QColor(10, 200, 30));
+        QCOMPARE(frame.SelectedColor, MakeRGB(1, 2, 3));
+        QTimer::singleShot(0, [&] { frame.ColorDialog1->reject(); });
+        QTest::mouseClick(frame.PaintBox1, Qt::LeftButton, {}, QPoint(20, 10));
+        QCOMPARE(frame.SelectedColor, MakeRGB(1, 2, 3));
+    }
+
+    void anUnwritableSettingsFileIsReportedAndTheWindowStillCloses() {
+        // Nobody, root included, creates files in /proc.
+        QDir::setCurrent("/proc");
+        auto f = Open();
+        f->show();
+        QVERIFY(f->close());
+        QCOMPARE(messages_.size(), 1);
+        QVERIFY2(messages_[0].contains("/proc/settings.ini"), qPrintable(messages_[0]));
+        QVERIFY(!f->isVisible());
+    }
+};
+
+QTEST_MAIN(SettingsWindowTest)
+#include "test_settings_window.moc"
