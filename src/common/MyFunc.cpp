@@ -47,13 +47,9 @@ void SplitFields(std::string_view text, char delim, std::vector<std::string_view
 }
 
 double RoundHalfEven(double value) {
-    // nearbyint follows the current rounding mode, which is round-to-nearest-even unless a
-    // caller changed it; compute it explicitly so the result never depends on that mode.
-    double lower = std::floor(value);
-    double diff = value - lower;
-    if (diff < 0.5) return lower;
-    if (diff > 0.5) return lower + 1.0;
-    return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
+    // The program keeps the default rounding mode, round to nearest with halves to even, in
+    // which nearbyint is exactly this rounding.
+    return std::nearbyint(value);
 }
 
 TColor BlendColor(TColor first, TColor second, double t) {

@@ -18,10 +18,6 @@ constexpr int kCellSize = 10;
 // picture, so what is visible does not change.
 constexpr double kGuard = 1 << 22;
 
-QColor ToQColor(TColor c) {
-    return QColor(RedOf(c), GreenOf(c), BlueOf(c));
-}
-
 struct TPt {
     double X, Y;
 };
@@ -98,18 +94,330 @@ QPoint ToPoint(const TPt& p) {
     return QPoint(int(std::lround(p.X)), int(std::lround(p.Y)));
 }
 
-void DrawLine(QPainter& painter, TPt a, TPt b) {
-    if (!(Inside(a) && Inside(b)) && !ClipSegment(a, b)) return;
-    painter.drawLine(ToPoint(a), ToPoint(b));
+QRgb ToRgb(TColor c) {
+    return qRgb(RedOf(c), GreenOf(c), BlueOf(c));
 }
+
+// What a body is drawn with. Points are whole pixels within the guard box.
+class TCanvas {
+public:
+    virtual ~TCanvas() = default;
+    // True when later shapes are drawn over earlier ones; false when the canvas is handed
+    // the shapes front to back and keeps each pixel's first colour, which gives the same
+    // picture while writing each pixel once.
+    virtual bool BackToFront() const { return true; }
+    virtual void Polygon(const QPolygon& points, TColor fill, TColor outline) = 0;
+    virtual void Polyline(const QPolygon& points, TColor colour) = 0;
+    // The circle of radius r inscribed in the box from (x - r, y - r) to (x + r, y + r).
+    virtual void Circle(QPoint centre, int r, TColor fill, TColor outline) = 0;
+    virtual void Line(QPoint a, QPoint b, TColor colour) = 0;
+    // Dots of `colour`, the gaps between them in `gaps`.
+    virtual void DottedLine(QPoint a, QPoint b, TColor colour, TColor gaps) = 0;
+};
+
+// Any paint device, through QPainter.
+class TPainterCanvas : public TCanvas {
+public:
+    explicit TPainterCanvas(QPainter& painter) : p_(painter) {
+        p_.setRenderHint(QPainter::Antialiasing, false);
+    }
+    void Polygon(const QPolygon& points, TColor fill, TColor outline) override {
+        p_.setPen(QPen(QColor(ToRgb(outline)), 1));
+        p_.setBrush(QColor(ToRgb(fill)));
+        p_.drawPolygon(points, Qt::OddEvenFill);
+    }
+    void Polyline(const QPolygon& points, TColor colour) override {
+        p_.setPen(QPen(QColor(ToRgb(colour)), 1));
+        p_.drawPolyline(points);
+    }
+    void Circle(QPoint c, int r, TColor fill, TColor outline) override {
+        p_.setPen(QPen(QColor(ToRgb(outline)), 1));
+        p_.setBrush(QColor(ToRgb(fill)));
+        p_.drawEllipse(QRect(c.x() - r, c.y() - r, 2 * r, 2 * r));
+    }
+    void Line(QPoint a, QPoint b, TColor colour) override {
+        p_.setPen(QPen(QColor(ToRgb(colour)), 1));
+        p_.drawLine(a, b);
+    }
+    void DottedLine(QPoint a, QPoint b, TColor colour, TColor gaps) override {
+        p_.setPen(QPen(QColor(ToRgb(colour)), 1, Qt::DotLine));
+        p_.setBackgroundMode(Qt::OpaqueMode);
+        p_.setBackground(QColor(ToRgb(gaps)));
+        p_.drawLine(a, b);
+        p_.setBackgroundMode(Qt::TransparentMode);
+    }
+
+private:
+    QPainter& p_;
+};
+
+// A 32-bit picture, written pixel by pixel: aliased even-odd fill of pixel centres, one-pixel
+// lines stepped along their longer axis, circles from a distance rule. Shapes come front to
+// back; a pixel once written is covered and keeps its colour, so each pixel is written once.
+class TImageCanvas : public TCanvas {
+public:
+    explicit TImageCanvas(QImage& image)
+        : bits_(reinterpret_cast<QRgb*>(image.bits())), stride_(image.bytesPerLine() / 4),
+          w_(image.width()), h_(image.height()), words_((w_ + 63) / 64),
+          covered_(std::size_t(words_) * std::size_t(h_), 0) {}
+
+    bool BackToFront() const override { return false; }
+
+    void Polygon(const QPolygon& points, TColor fill, TColor outline) override {
+        // The outline lies over the fill, and each edge over the ones before it.
+        const QRgb o = ToRgb(outline);
+        const int n = int(points.size());
+        for (int i = n - 1; i >= 0; --i)
+            Segment(points[(i + n - 1) % n], points[i], o, 0);
+        Fill(points, ToRgb(fill));
+    }
+    void Polyline(const QPolygon& points, TColor colour) override {
+        const QRgb c = ToRgb(colour);
+        for (int i = int(points.size()) - 2; i >= 0; --i)
+            Segment(points[i], points[i + 1], c, 0);
+    }
+    void Circle(QPoint c, int r, TColor fill, TColor outline) override {
+        const QRgb f = ToRgb(fill), o = ToRgb(outline);
+        for (int dy = -r; dy <= r; ++dy)
+            for (int dx = -r; dx <= r; ++dx) {
+                const double d = std::sqrt(double(dx * dx + dy * dy));
+                if (d < r - 0.5) {
+                    Put(c.x() + dx, c.y() + dy, f);
+                } else if (d < r + 0.5) {
+                    Put(c.x() + dx, c.y() + dy, o);
+                }
+            }
+    }
+    void Line(QPoint a, QPoint b, TColor colour) override { Segment(a, b, ToRgb(colour), 0); }
+    void DottedLine(QPoint a, QPoint b, TColor colour, TColor gaps) override {
+        Segment(a, b, ToRgb(colour), ToRgb(gaps), true);
+    }
+
+    // The tiled background wherever no shape has drawn.
+    void Background(const QImage& tile) {
+        const int tw = tile.width(), th = tile.height();
+        if (tw <= 0 || th <= 0) return;
+        // Each tile row repeated across the picture, once.
+        std::vector<QRgb> bands(std::size_t(th) * std::size_t(w_));
+        for (int ty = 0; ty < th; ++ty) {
+            const auto* src = reinterpret_cast<const QRgb*>(tile.constScanLine(ty));
+            for (int x = 0; x < w_; ++x)
+                bands[std::size_t(ty) * std::size_t(w_) + std::size_t(x)] = src[x % tw];
+        }
+        for (int y = 0; y < h_; ++y) {
+            const QRgb* band = &bands[std::size_t(y % th) * std::size_t(w_)];
+            QRgb* row = bits_ + y * stride_;
+            const std::uint64_t* mask = &covered_[std::size_t(y) * std::size_t(words_)];
+            for (int word = 0; word < words_; ++word) {
+                const int x0 = word << 6, x1 = std::min(w_, x0 + 64);
+                std::uint64_t open = ~mask[word];
+                if (x1 - x0 < 64) open &= (std::uint64_t(1) << (x1 - x0)) - 1;
+                if (open == ~std::uint64_t(0)) {
+                    std::copy(band + x0, band + x1, row + x0);
+                    continue;
+                }
+                while (open) {
+                    const int x = x0 + __builtin_ctzll(open);
+                    row[x] = band[x];
+                    open &= open - 1;
+                }
+            }
+        }
+    }
+
+private:
+    void Put(int x, int y, QRgb c) {
+        if (unsigned(x) >= unsigned(w_) || unsigned(y) >= unsigned(h_)) return;
+        std::uint64_t& word = covered_[std::size_t(y) * std::size_t(words_) + std::size_t(x >> 6)];
+        const std::uint64_t bit = std::uint64_t(1) << (x & 63);
+        if (word & bit) return;
+        word |= bit;
+        bits_[y * stride_ + x] = c;
+    }
+
+    // Pixels from..to - 1 of row y that nothing covers yet.
+    void Span(int y, int from, int to, QRgb colour) {
+        QRgb* row = bits_ + y * stride_;
+        std::uint64_t* mask = &covered_[std::size_t(y) * std::size_t(words_)];
+        for (int x = from; x < to;) {
+            const int word = x >> 6, bit = x & 63;
+            const int end = std::min(to, (word + 1) << 6);
+            const int count = end - x;
+            const std::uint64_t bits =
+                (count == 64 ? ~std::uint64_t(0) : ((std::uint64_t(1) << count) - 1)) << bit;
+            std::uint64_t open = bits & ~mask[word];
+            if (open == bits) {
+                std::fill(row + x, row + end, colour);
+            } else {
+                while (open) {
+                    row[(word << 6) + __builtin_ctzll(open)] = colour;
+                    open &= open - 1;
+                }
+            }
+            mask[word] |= bits;
+            x = end;
+        }
+    }
+
+    // Fills the pixels whose centres lie inside by the even-odd rule.
+    void Fill(const QPolygon& points, QRgb colour) {
+        const int n = int(points.size());
+        if (n < 3) return;
+        edges_.clear();
+        int top = h_, bottom = -1;
+        for (int i = 0, j = n - 1; i < n; j = i++) {
+            const QPoint& a = points[j];
+            const QPoint& b = points[i];
+            if (a.y() == b.y()) continue; // crosses no row centre
+            const QPoint& up = a.y() < b.y() ? a : b;
+            const QPoint& down = a.y() < b.y() ? b : a;
+            // Rows whose centre y + 0.5 lies in [up.y, down.y).
+            TEdge e{up.y(), down.y() - 1, double(up.x()), double(up.y()),
+                    double(down.x() - up.x()) / double(down.y() - up.y())};
+            top = std::min(top, e.First);
+            bottom = std::max(bottom, e.Last);
+            edges_.push_back(e);
+        }
+        bottom = std::min(bottom, h_ - 1);
+        // An active edge list: edges enter at their first row and leave after their last.
+        std::sort(edges_.begin(), edges_.end(),
+                  [](const TEdge& a, const TEdge& b) { return a.First < b.First; });
+        std::size_t next = 0;
+        active_.clear();
+        const int start = std::max(top, 0);
+        for (int y = start; y <= bottom; ++y) {
+            while (next < edges_.size() && edges_[next].First <= y) {
+                if (edges_[next].Last >= y) active_.push_back(&edges_[next]);
+                ++next;
+            }
+            std::size_t kept = 0;
+            for (const TEdge* e : active_)
+                if (e->Last >= y) active_[kept++] = e;
+            active_.resize(kept);
+            const double cy = y + 0.5;
+            xs_.clear();
+            for (const TEdge* e : active_)
+                xs_.push_back(e->X + (cy - e->Y) * e->Slope);
+            if (xs_.size() == 2 && xs_[0] > xs_[1]) {
+                std::swap(xs_[0], xs_[1]);
+            } else if (xs_.size() > 2) {
+                std::sort(xs_.begin(), xs_.end());
+            }
+            for (std::size_t k = 0; k + 1 < xs_.size(); k += 2) {
+                // Pixels whose centre x + 0.5 lies in [left, right).
+                const int from = std::max(int(std::ceil(xs_[k] - 0.5)), 0);
+                const int to = std::min(int(std::ceil(xs_[k + 1] - 0.5)), w_);
+                if (from < to) Span(y, from, to, colour);
+            }
+        }
+    }
+
+    struct TEdge {
+        int First, Last; // rows
+        double X, Y, Slope;
+    };
+
+    // A one-pixel line from a to b, both ends included; dotted lines take one pixel in three.
+    void Segment(QPoint a, QPoint b, QRgb colour, QRgb gap, bool dotted = false) {
+        // Only the part near the picture is stepped through.
+        TPt pa{double(a.x()), double(a.y())}, pb{double(b.x()), double(b.y())};
+        int skip = 0;
+        if (!NearPicture(a) || !NearPicture(b)) {
+            TPt ca = pa, cb = pb;
+            if (!ClipTo(ca, cb)) return;
+            const int dx = std::abs(b.x() - a.x()), dy = std::abs(b.y() - a.y());
+            const int steps = std::max(dx, dy);
+            const double along = std::max(std::abs(ca.X - pa.X), std::abs(ca.Y - pa.Y));
+            skip = std::max(0, int(along) - 1);
+            const double left = std::max(std::abs(cb.X - pa.X), std::abs(cb.Y - pa.Y));
+            StepLine(a, b, colour, gap, dotted, skip, std::min(steps, int(left) + 1));
+            return;
+        }
+        StepLine(a, b, colour, gap, dotted, 0,
+                 std::max(std::abs(b.x() - a.x()), std::abs(b.y() - a.y())));
+    }
+
+    bool NearPicture(QPoint p) const {
+        return p.x() >= -2 && p.x() <= w_ + 1 && p.y() >= -2 && p.y() <= h_ + 1;
+    }
+
+    bool ClipTo(TPt& a, TPt& b) const {
+        double t0 = 0, t1 = 1, dx = b.X - a.X, dy = b.Y - a.Y;
+        auto edge = [&](double p, double q) {
+            if (p == 0) return q >= 0;
+            double r = q / p;
+            if (p < 0) {
+                if (r > t1) return false;
+                t0 = std::max(t0, r);
+            } else {
+                if (r < t0) return false;
+                t1 = std::min(t1, r);
+            }
+            return true;
+        };
+        if (!edge(-dx, a.X + 2) || !edge(dx, w_ + 1 - a.X) || !edge(-dy, a.Y + 2) ||
+            !edge(dy, h_ + 1 - a.Y))
+            return false;
+        TPt na{a.X + t0 * dx, a.Y + t0 * dy}, nb{a.X + t1 * dx, a.Y + t1 * dy};
+        a = na, b = nb;
+        return true;
+    }
+
+    // Steps k = first .. last of the line from a to b along its longer axis: the pixel nearest
+    // the exact point k / steps of the way, halves rounded down, found incrementally.
+    void StepLine(QPoint a, QPoint b, QRgb colour, QRgb gap, bool dotted, int first, int last) {
+        const long long dx = b.x() - a.x(), dy = b.y() - a.y();
+        const long long steps = std::max(std::abs(dx), std::abs(dy));
+        if (steps == 0) {
+            Put(a.x(), a.y(), colour);
+            return;
+        }
+        const long long d = 2 * steps;
+        struct TAxis {
+            long long q, r, inc;
+        };
+        auto start = [&](long long origin, long long delta) {
+            const long long num = 2 * (origin * steps + delta * first) + steps;
+            const long long q = FloorDiv(num, d);
+            return TAxis{q, num - q * d, 2 * delta};
+        };
+        TAxis x = start(a.x(), dx), y = start(a.y(), dy);
+        auto advance = [d](TAxis& t) {
+            t.r += t.inc; // |inc| <= d: one correction at most
+            if (t.r >= d) {
+                t.r -= d, ++t.q;
+            } else if (t.r < 0) {
+                t.r += d, --t.q;
+            }
+        };
+        for (int k = first; k <= last; ++k) {
+            Put(int(x.q), int(y.q), !dotted || k % 3 == 0 ? colour : gap);
+            advance(x);
+            advance(y);
+        }
+    }
+
+    static long long FloorDiv(long long a, long long b) {
+        long long q = a / b;
+        return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+    }
+
+    QRgb* bits_;
+    int stride_, w_, h_, words_;
+    std::vector<std::uint64_t> covered_; // one bit a pixel: already drawn
+    std::vector<double> xs_;
+    std::vector<TEdge> edges_;
+    std::vector<const TEdge*> active_;
+};
 
 // Per-paint working storage, reused from body to body.
 struct TScratch {
     std::vector<TPt> screen; // every ring point, mapped
-    QPolygon polygon;        // without repeated neighbours
+    std::vector<TPt> clipped;
+    QPolygon polygon; // without repeated neighbours
 };
 
-void DrawBody(QPainter& painter, const TBody& body, const TView& view, const TDrawSettings& s,
+void DrawBody(TCanvas& canvas, const TBody& body, const TView& view, const TDrawSettings& s,
               TScratch& scratch) {
     const std::size_t n = body.PointCount();
     if (n == 0) return;
@@ -134,67 +442,87 @@ void DrawBody(QPainter& painter, const TBody& body, const TView& view, const TDr
 
     const TColor fill = FillColor(body, s.InActiveColor);
     const TColor outline = BlendColor(fill, 0, 0.5);
-    const QColor fillColor = ToQColor(fill), outlineColor = ToQColor(outline);
 
     // A body wholly outside the picture leaves no pixel (its direction mark may still cross it).
     const double margin = 4; // the pen and the start circles reach past the outline
     const bool visible = maxX >= -margin && minX <= view.Width + margin && maxY >= -margin &&
                          minY <= view.Height + margin;
-    painter.setPen(QPen(outlineColor, 1, Qt::SolidLine));
-    if (visible) {
-        std::vector<TPt> clipped;
-        const std::vector<TPt>* outlinePoints = &screen;
-        if (!allInside && !s.UseWire) {
-            clipped = ClipPolygon(screen);
-            outlinePoints = &clipped;
-        }
+    const bool forward = canvas.BackToFront();
+
+    // Back to front: the shape, the three start circles, the direction line, its dotted tail.
+    auto shape = [&] {
         QPolygon& poly = scratch.polygon;
         poly.clear();
         if (s.UseWire && !allInside) {
-            // Each edge of the outline, clipped on its own.
-            painter.setBrush(Qt::NoBrush);
-            for (std::size_t k = 0; k < n; ++k)
-                DrawLine(painter, screen[k], screen[(k + 1) % n]);
-        } else {
-            for (const TPt& sp : *outlinePoints) {
-                QPoint q = ToPoint(sp);
-                if (poly.isEmpty() || poly.back() != q) poly.push_back(q);
+            // Each edge of the outline, clipped on its own; later edges over earlier ones.
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::size_t k = forward ? i : n - 1 - i;
+                TPt a = screen[k], b = screen[(k + 1) % n];
+                if ((Inside(a) && Inside(b)) || ClipSegment(a, b))
+                    canvas.Line(ToPoint(a), ToPoint(b), outline);
             }
-            if (s.UseWire) {
-                poly.push_back(ToPoint(screen.front())); // closes the outline
-                painter.drawPolyline(poly);
-            } else if (!poly.isEmpty()) {
-                painter.setBrush(fillColor);
-                painter.drawPolygon(poly, Qt::OddEvenFill);
-            }
+            return;
         }
-        if (s.UseWire && body.Chromosome) {
-            // Where the ring starts and which way it runs: radii 1, 2 and 3.
-            painter.setBrush(fillColor);
-            for (std::size_t k = 0; k < 3; ++k) {
-                const TPt& c = screen[k % n];
-                if (!Inside(c)) continue;
-                const int r = int(k) + 1;
-                const QPoint centre = ToPoint(c);
-                painter.drawEllipse(QRect(centre.x() - r, centre.y() - r, 2 * r, 2 * r));
-            }
+        const std::vector<TPt>* outlinePoints = &screen;
+        if (!allInside) {
+            scratch.clipped = ClipPolygon(screen);
+            outlinePoints = &scratch.clipped;
         }
+        for (const TPt& sp : *outlinePoints) {
+            QPoint q = ToPoint(sp);
+            if (poly.isEmpty() || poly.back() != q) poly.push_back(q);
+        }
+        if (s.UseWire) {
+            poly.push_back(ToPoint(screen.front())); // closes the outline
+            canvas.Polyline(poly, outline);
+        } else if (!poly.isEmpty()) {
+            canvas.Polygon(poly, fill, outline);
+        }
+    };
+    auto circles = [&] {
+        // Where the ring starts and which way it runs: radii 1, 2 and 3.
+        for (std::size_t i = 0; i < 3; ++i) {
+            const std::size_t k = forward ? i : 2 - i;
+            const TPt& c = screen[k % n];
+            if (Inside(c)) canvas.Circle(ToPoint(c), int(k) + 1, fill, outline);
+        }
+    };
+    const bool mark = s.ShowDirection && !(body.DirX == 0.0 && body.DirY == 0.0);
+    const TPt from{view.ScreenX(body.X), view.ScreenY(body.Y)};
+    const TPt to{view.ScreenX(body.X + 100.0 * body.DirX),
+                 view.ScreenY(body.Y + 100.0 * body.DirY)};
+    const TColor red = MakeRGB(255, 0, 0);
+    auto line = [&] {
+        TPt a = from, b = to;
+        if ((Inside(a) && Inside(b)) || ClipSegment(a, b)) canvas.Line(ToPoint(a), ToPoint(b), red);
+    };
+    auto tail = [&] {
+        TPt a = to, b = screen.front(); // on to the first listed point, the walk's start
+        if ((Inside(a) && Inside(b)) || ClipSegment(a, b))
+            canvas.DottedLine(ToPoint(a), ToPoint(b), red, fill);
+    };
+    const bool drawMark = mark && Finite(from) && Finite(to);
+    const bool drawCircles = visible && s.UseWire && body.Chromosome;
+    if (forward) {
+        if (visible) shape();
+        if (drawCircles) circles();
+        if (drawMark) line(), tail();
+    } else {
+        if (drawMark) tail(), line();
+        if (drawCircles) circles();
+        if (visible) shape();
     }
+}
 
-    if (s.ShowDirection && !(body.DirX == 0.0 && body.DirY == 0.0)) {
-        const TPt from{view.ScreenX(body.X), view.ScreenY(body.Y)};
-        const TPt to{view.ScreenX(body.X + 100.0 * body.DirX),
-                     view.ScreenY(body.Y + 100.0 * body.DirY)};
-        const TPt first = screen.front(); // the first listed point is the walk's start
-        if (!Finite(from) || !Finite(to)) return;
-        painter.setPen(QPen(QColor(255, 0, 0), 1, Qt::SolidLine));
-        DrawLine(painter, from, to);
-        // Dots in red, the gaps between them in the fill colour.
-        painter.setPen(QPen(QColor(255, 0, 0), 1, Qt::DotLine));
-        painter.setBackgroundMode(Qt::OpaqueMode);
-        painter.setBackground(fillColor);
-        DrawLine(painter, to, first);
-        painter.setBackgroundMode(Qt::TransparentMode);
+void DrawBodies(TCanvas& canvas, const TTask& task, const TView& view,
+                const TDrawSettings& settings) {
+    TScratch scratch;
+    if (canvas.BackToFront()) {
+        for (const auto& body : task.Bodies)
+            DrawBody(canvas, *body, view, settings, scratch);
+    } else {
+        for (auto it = task.Bodies.rbegin(); it != task.Bodies.rend(); ++it)
+            DrawBody(canvas, **it, view, settings, scratch);
     }
 }
 
@@ -260,21 +588,27 @@ TColor FillColor(const TBody& body, TColor inActiveColor) {
 
 void DrawScene(QPainter& painter, const TTask& task, const TView& view,
                const TDrawSettings& settings, const QImage& backTile) {
-    painter.setRenderHint(QPainter::Antialiasing, false);
     // Tiles anchored at the top-left corner; the last column and row are cut at the edge.
     painter.setBrushOrigin(0, 0);
     painter.fillRect(QRect(0, 0, view.Width, view.Height), QBrush(backTile));
-    TScratch scratch;
-    for (const auto& body : task.Bodies)
-        DrawBody(painter, *body, view, settings, scratch);
+    TPainterCanvas canvas(painter);
+    DrawBodies(canvas, task, view, settings);
+}
+
+void DrawScene(QImage& image, const TTask& task, const TView& view, const TDrawSettings& settings,
+               const QImage& backTile) {
+    if (image.format() != QImage::Format_RGB32) image = image.convertToFormat(QImage::Format_RGB32);
+    TImageCanvas canvas(image);
+    DrawBodies(canvas, task, view, settings);
+    // Tiles anchored at the top-left corner, under everything drawn.
+    canvas.Background(backTile.convertToFormat(QImage::Format_RGB32));
 }
 
 QImage RenderScene(const TTask& task, const TView& view, const TDrawSettings& settings,
                    const QImage& backTile) {
     QImage image(std::max(view.Width, 1), std::max(view.Height, 1), QImage::Format_RGB32);
     image.fill(Qt::white);
-    QPainter painter(&image);
-    DrawScene(painter, task, view, settings, backTile);
+    DrawScene(image, task, view, settings, backTile);
     return image;
 }
 

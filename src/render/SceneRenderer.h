@@ -51,8 +51,10 @@ QImage MakeBackTile();
 // close its energy is to its threshold; the inactive colour for a body without chromosome.
 TColor FillColor(const TBody& body, TColor inActiveColor);
 
-// Draws the tiled background and every body onto a painter whose device is view.Width x
-// view.Height pixels.
+// Draws the tiled background and every body into a picture of view.Width x view.Height
+// pixels: pixel by pixel into an image, through QPainter onto any other device (an SVG file).
+void DrawScene(QImage& image, const TTask& task, const TView& view, const TDrawSettings& settings,
+               const QImage& backTile);
 void DrawScene(QPainter& painter, const TTask& task, const TView& view,
                const TDrawSettings& settings, const QImage& backTile);
 
