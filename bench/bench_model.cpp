@@ -10,16 +10,6 @@ using namespace growsim::bench;
 
 namespace {
 
-TTask& Colony(std::size_t bodies) {
-    static std::map<std::size_t, std::unique_ptr<TTask>> colonies;
-    auto& task = colonies[bodies];
-    if (!task) {
-        task = BranchingTask();
-        GrowTo(*task, bodies);
-    }
-    return *task;
-}
-
 std::size_t ActivePoints(const TTask& task) {
     std::size_t n = 0;
     for (const auto& b : task.Bodies)

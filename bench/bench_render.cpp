@@ -12,16 +12,6 @@ using namespace growsim::bench;
 
 namespace {
 
-const TTask& Colony(std::size_t bodies) {
-    static std::map<std::size_t, std::unique_ptr<TTask>> colonies;
-    auto& task = colonies[bodies];
-    if (!task) {
-        task = BranchingTask();
-        GrowTo(*task, bodies);
-    }
-    return *task;
-}
-
 void BM_Paint(benchmark::State& state) {
     const TTask& colony = Colony(std::size_t(state.range(0)));
     const TView view = FitView(colony, 1600, 1000);

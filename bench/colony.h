@@ -3,6 +3,7 @@
 
 #include "Cromosome_u.h"
 
+#include <map>
 #include <memory>
 
 namespace growsim::bench {
@@ -62,6 +63,17 @@ inline std::unique_ptr<TTask> CopyBodies(const TTask& task) {
         copy->Bodies.push_back(std::make_unique<TBody>(*b));
     copy->TotalEWeight = task.TotalEWeight;
     return copy;
+}
+
+// A colony of at least `bodies` bodies, grown once per process.
+inline const TTask& Colony(std::size_t bodies) {
+    static std::map<std::size_t, std::unique_ptr<TTask>> colonies;
+    auto& task = colonies[bodies];
+    if (!task) {
+        task = BranchingTask();
+        GrowTo(*task, bodies);
+    }
+    return *task;
 }
 
 } // namespace growsim::bench

@@ -67,8 +67,9 @@ std::vector<TPt> ClipPolygon(const std::vector<TPt>& in) {
     return poly;
 }
 
-// Clips the segment a-b to the guard box (Liang-Barsky); false when nothing of it is left.
-bool ClipSegment(TPt& a, TPt& b) {
+// Clips the segment a-b to the box [x0, x1] x [y0, y1] (Liang-Barsky); false when nothing of
+// it is left.
+bool ClipToBox(TPt& a, TPt& b, double x0, double x1, double y0, double y1) {
     double t0 = 0, t1 = 1, dx = b.X - a.X, dy = b.Y - a.Y;
     auto edge = [&](double p, double q) {
         if (p == 0) return q >= 0;
@@ -82,12 +83,15 @@ bool ClipSegment(TPt& a, TPt& b) {
         }
         return true;
     };
-    if (!edge(-dx, a.X + kGuard) || !edge(dx, kGuard - a.X) || !edge(-dy, a.Y + kGuard) ||
-        !edge(dy, kGuard - a.Y))
+    if (!edge(-dx, a.X - x0) || !edge(dx, x1 - a.X) || !edge(-dy, a.Y - y0) || !edge(dy, y1 - a.Y))
         return false;
     TPt na{a.X + t0 * dx, a.Y + t0 * dy}, nb{a.X + t1 * dx, a.Y + t1 * dy};
     a = na, b = nb;
     return true;
+}
+
+bool ClipSegment(TPt& a, TPt& b) {
+    return ClipToBox(a, b, -kGuard, kGuard, -kGuard, kGuard);
 }
 
 QPoint ToPoint(const TPt& p) {
@@ -341,27 +345,7 @@ private:
         return p.x() >= -2 && p.x() <= w_ + 1 && p.y() >= -2 && p.y() <= h_ + 1;
     }
 
-    bool ClipTo(TPt& a, TPt& b) const {
-        double t0 = 0, t1 = 1, dx = b.X - a.X, dy = b.Y - a.Y;
-        auto edge = [&](double p, double q) {
-            if (p == 0) return q >= 0;
-            double r = q / p;
-            if (p < 0) {
-                if (r > t1) return false;
-                t0 = std::max(t0, r);
-            } else {
-                if (r < t0) return false;
-                t1 = std::min(t1, r);
-            }
-            return true;
-        };
-        if (!edge(-dx, a.X + 2) || !edge(dx, w_ + 1 - a.X) || !edge(-dy, a.Y + 2) ||
-            !edge(dy, h_ + 1 - a.Y))
-            return false;
-        TPt na{a.X + t0 * dx, a.Y + t0 * dy}, nb{a.X + t1 * dx, a.Y + t1 * dy};
-        a = na, b = nb;
-        return true;
-    }
+    bool ClipTo(TPt& a, TPt& b) const { return ClipToBox(a, b, -2, w_ + 1, -2, h_ + 1); }
 
     // Steps k = first .. last of the line from a to b along its longer axis: the pixel nearest
     // the exact point k / steps of the way, halves rounded down, found incrementally.

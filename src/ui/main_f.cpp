@@ -517,20 +517,20 @@ void TMainForm::PaintBox1Paint(QPainter& painter) {
     painter.drawImage(0, 0, frame_);
 }
 
-void TMainForm::ZoomInActionExecute() {
+void TMainForm::Zoom(bool in) {
     TView view = CurrentView();
-    view.ZoomIn();
+    in ? view.ZoomIn() : view.ZoomOut();
     Scale = view.Scale, OffsetX = view.OffsetX, OffsetY = view.OffsetY;
     ShowZoom();
     Repaint();
 }
 
+void TMainForm::ZoomInActionExecute() {
+    Zoom(true);
+}
+
 void TMainForm::ZoomOutActionExecute() {
-    TView view = CurrentView();
-    view.ZoomOut();
-    Scale = view.Scale, OffsetX = view.OffsetX, OffsetY = view.OffsetY;
-    ShowZoom();
-    Repaint();
+    Zoom(false);
 }
 
 void TMainForm::PaintBox1MouseDown(Qt::MouseButton button, int x, int y) {

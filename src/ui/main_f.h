@@ -135,6 +135,7 @@ private:
     bool WriteSettings(std::string& reason);
     void ReportLineError(const QString& text);
     void ShowZoom();
+    void Zoom(bool in);
     void Repaint();
     void ReleaseFocus();
     QAction* MakeAction(const char* name, const char* tip, int image);
