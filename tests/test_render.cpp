@@ -202,6 +202,42 @@ TEST(RenderTest, FitViewHoldsTheWholeColony) {
         }
 }
 
+TEST(RenderTest, EachPixelShowsTheLastBodyDrawnOverIt) {
+    // The whole picture against bodies drawn one at a time and laid over each other in list
+    // order, on a background of a colour no body has.
+    TTask task;
+    TChromosome& trunk = AddChromosome(task, 20);
+    TChromosome& leaf = AddChromosome(task, 15);
+    trunk.Color = MakeRGB(0, 128, 0), leaf.Color = MakeRGB(200, 160, 20);
+    AddLink(trunk, {&trunk}, 2, 30);
+    AddLink(trunk, {&leaf}, 1);
+    AddLink(trunk, {&trunk}, 2, -30);
+    task.Seed(0);
+    while (task.BodyCount() < 60 && task.HasActive())
+        task.Step(20.0 * double(task.BodyCount()));
+    QImage magenta(80, 80, QImage::Format_RGB32);
+    magenta.fill(qRgb(255, 0, 255));
+    for (bool wire : {false, true}) {
+        TDrawSettings settings;
+        settings.UseWire = wire;
+        settings.ShowDirection = true;
+        const TView view = FitView(task, 300, 240, 20);
+        const QImage whole = RenderScene(task, view, settings, magenta);
+        QImage layered(300, 240, QImage::Format_RGB32);
+        layered.fill(qRgb(255, 0, 255));
+        for (std::size_t i = 0; i < task.BodyCount(); ++i) {
+            TTask one;
+            one.Bodies.push_back(std::make_unique<TBody>(task.GetBody(i)));
+            const QImage alone = RenderScene(one, view, settings, magenta);
+            for (int y = 0; y < 240; ++y)
+                for (int x = 0; x < 300; ++x)
+                    if (alone.pixel(x, y) != qRgb(255, 0, 255))
+                        layered.setPixel(x, y, alone.pixel(x, y));
+        }
+        EXPECT_EQ(whole, layered) << (wire ? "wire" : "solid");
+    }
+}
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

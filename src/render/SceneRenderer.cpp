@@ -98,6 +98,11 @@ QPoint ToPoint(const TPt& p) {
     return QPoint(int(std::lround(p.X)), int(std::lround(p.Y)));
 }
 
+// A screen coordinate as an int, held within the guard box.
+int PixelOf(double v) {
+    return int(std::clamp(v, -kGuard, kGuard));
+}
+
 QRgb ToRgb(TColor c) {
     return qRgb(RedOf(c), GreenOf(c), BlueOf(c));
 }
@@ -110,6 +115,8 @@ public:
     // the shapes front to back and keeps each pixel's first colour, which gives the same
     // picture while writing each pixel once.
     virtual bool BackToFront() const { return true; }
+    // True when drawing in the box (pixels, edges included) can change no pixel any more.
+    virtual bool Covered(int /*x0*/, int /*y0*/, int /*x1*/, int /*y1*/) const { return false; }
     virtual void Polygon(const QPolygon& points, TColor fill, TColor outline) = 0;
     virtual void Polyline(const QPolygon& points, TColor colour) = 0;
     // The circle of radius r inscribed in the box from (x - r, y - r) to (x + r, y + r).
@@ -166,6 +173,25 @@ public:
           covered_(std::size_t(words_) * std::size_t(h_), 0) {}
 
     bool BackToFront() const override { return false; }
+
+    bool Covered(int x0, int y0, int x1, int y1) const override {
+        x0 = std::max(x0, 0), y0 = std::max(y0, 0);
+        x1 = std::min(x1, w_ - 1), y1 = std::min(y1, h_ - 1);
+        if (x0 > x1 || y0 > y1) return true; // outside the picture
+        const int w0 = x0 >> 6, w1 = x1 >> 6;
+        const std::uint64_t first = ~std::uint64_t(0) << (x0 & 63);
+        const std::uint64_t last = ~std::uint64_t(0) >> (63 - (x1 & 63));
+        for (int y = y0; y <= y1; ++y) {
+            const std::uint64_t* mask = &covered_[std::size_t(y) * std::size_t(words_)];
+            for (int w = w0; w <= w1; ++w) {
+                std::uint64_t need = ~std::uint64_t(0);
+                if (w == w0) need &= first;
+                if (w == w1) need &= last;
+                if ((mask[w] & need) != need) return false;
+            }
+        }
+        return true;
+    }
 
     void Polygon(const QPolygon& points, TColor fill, TColor outline) override {
         // The outline lies over the fill, and each edge over the ones before it.
@@ -405,32 +431,40 @@ void DrawBody(TCanvas& canvas, const TBody& body, const TView& view, const TDraw
               TScratch& scratch) {
     const std::size_t n = body.PointCount();
     if (n == 0) return;
-    auto& screen = scratch.screen;
-    screen.clear();
-    bool allInside = true, finite = true;
-    double minX = std::numeric_limits<double>::infinity(), maxX = -minX, minY = minX, maxY = -minX;
-    TPointRef p = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        const TBodyPoint& pt = body.Points[std::size_t(p)];
-        TPt sp{view.ScreenX(pt.X), view.ScreenY(pt.Y)};
-        allInside = allInside && Inside(sp);
-        finite = finite && Finite(sp);
-        minX = std::min(minX, sp.X), maxX = std::max(maxX, sp.X);
-        minY = std::min(minY, sp.Y), maxY = std::max(maxY, sp.Y);
-        screen.push_back(sp);
-        p = pt.Next;
+    // The box around the body, from its points in list order; the view mapping keeps order.
+    double wx0 = std::numeric_limits<double>::infinity(), wx1 = -wx0, wy0 = wx0, wy1 = -wx0;
+    for (const TBodyPoint& pt : body.Points) {
+        wx0 = std::min(wx0, pt.X), wx1 = std::max(wx1, pt.X);
+        wy0 = std::min(wy0, pt.Y), wy1 = std::max(wy1, pt.Y);
     }
+    const double minX = view.ScreenX(wx0), maxX = view.ScreenX(wx1);
+    const double minY = view.ScreenY(wy0), maxY = view.ScreenY(wy1);
     // A scale near the top of the range of reals can push points to infinity: such a body is
     // skipped rather than clipped.
-    if (!finite) return;
+    if (!Finite({minX, minY}) || !Finite({maxX, maxY})) return;
+    const bool allInside = Inside({minX, minY}) && Inside({maxX, maxY});
 
     const TColor fill = FillColor(body, s.InActiveColor);
     const TColor outline = BlendColor(fill, 0, 0.5);
 
-    // A body wholly outside the picture leaves no pixel (its direction mark may still cross it).
+    // A body wholly outside the picture, or wholly under what is drawn over it, leaves no pixel
+    // (its direction mark may still show).
     const double margin = 4; // the pen and the start circles reach past the outline
     const bool visible = maxX >= -margin && minX <= view.Width + margin && maxY >= -margin &&
-                         minY <= view.Height + margin;
+                         minY <= view.Height + margin &&
+                         !canvas.Covered(PixelOf(minX - margin), PixelOf(minY - margin),
+                                         PixelOf(maxX + margin), PixelOf(maxY + margin));
+    auto& screen = scratch.screen;
+    screen.clear();
+    if (visible) {
+        // The outline walks the ring from the first listed point.
+        TPointRef p = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            const TBodyPoint& pt = body.Points[std::size_t(p)];
+            screen.push_back({view.ScreenX(pt.X), view.ScreenY(pt.Y)});
+            p = pt.Next;
+        }
+    }
     const bool forward = canvas.BackToFront();
 
     // Back to front: the shape, the three start circles, the direction line, its dotted tail.
@@ -481,7 +515,7 @@ void DrawBody(TCanvas& canvas, const TBody& body, const TView& view, const TDraw
         if ((Inside(a) && Inside(b)) || ClipSegment(a, b)) canvas.Line(ToPoint(a), ToPoint(b), red);
     };
     auto tail = [&] {
-        TPt a = to, b = screen.front(); // on to the first listed point, the walk's start
+        TPt a = to, b{view.ScreenX(body.Points[0].X), view.ScreenY(body.Points[0].Y)};
         if ((Inside(a) && Inside(b)) || ClipSegment(a, b))
             canvas.DottedLine(ToPoint(a), ToPoint(b), red, fill);
     };
