@@ -231,8 +231,9 @@ public:
         std::vector<QRgb> bands(std::size_t(th) * std::size_t(w_));
         for (int ty = 0; ty < th; ++ty) {
             const auto* src = reinterpret_cast<const QRgb*>(tile.constScanLine(ty));
-            for (int x = 0; x < w_; ++x)
-                bands[std::size_t(ty) * std::size_t(w_) + std::size_t(x)] = src[x % tw];
+            QRgb* band = &bands[std::size_t(ty) * std::size_t(w_)];
+            for (int x = 0; x < w_; x += tw)
+                std::copy(src, src + std::min(tw, w_ - x), band + x);
         }
         for (int y = 0; y < h_; ++y) {
             const QRgb* band = &bands[std::size_t(y % th) * std::size_t(w_)];
@@ -279,9 +280,13 @@ private:
             if (open == bits) {
                 std::fill(row + x, row + end, colour);
             } else {
+                // Runs of uncovered pixels within the word.
                 while (open) {
-                    row[(word << 6) + __builtin_ctzll(open)] = colour;
-                    open &= open - 1;
+                    const int first = __builtin_ctzll(open);
+                    const std::uint64_t from = open >> first;
+                    const int run = ~from == 0 ? 64 - first : __builtin_ctzll(~from);
+                    std::fill_n(row + (word << 6) + first, run, colour);
+                    open &= run + first >= 64 ? 0 : ~std::uint64_t(0) << (first + run);
                 }
             }
             mask[word] |= bits;
@@ -325,18 +330,27 @@ private:
                 if (e->Last >= y) active_[kept++] = e;
             active_.resize(kept);
             const double cy = y + 0.5;
-            xs_.clear();
-            for (const TEdge* e : active_)
-                xs_.push_back(e->X + (cy - e->Y) * e->Slope);
-            if (xs_.size() == 2 && xs_[0] > xs_[1]) {
-                std::swap(xs_[0], xs_[1]);
-            } else if (xs_.size() > 2) {
-                std::sort(xs_.begin(), xs_.end());
+            const std::size_t count = active_.size();
+            if (count == 2) { // the common case, kept in registers
+                double a = active_[0]->X + (cy - active_[0]->Y) * active_[0]->Slope;
+                double b = active_[1]->X + (cy - active_[1]->Y) * active_[1]->Slope;
+                if (a > b) std::swap(a, b);
+                const int from = std::max(int(std::ceil(a - 0.5)), 0);
+                const int to = std::min(int(std::ceil(b - 0.5)), w_);
+                if (from < to) Span(y, from, to, colour);
+                continue;
             }
-            for (std::size_t k = 0; k + 1 < xs_.size(); k += 2) {
+            xs_.resize(count);
+            double* xs = xs_.data();
+            for (std::size_t k = 0; k < count; ++k) {
+                const TEdge* e = active_[k];
+                xs[k] = e->X + (cy - e->Y) * e->Slope;
+            }
+            std::sort(xs, xs + count);
+            for (std::size_t k = 0; k + 1 < count; k += 2) {
                 // Pixels whose centre x + 0.5 lies in [left, right).
-                const int from = std::max(int(std::ceil(xs_[k] - 0.5)), 0);
-                const int to = std::min(int(std::ceil(xs_[k + 1] - 0.5)), w_);
+                const int from = std::max(int(std::ceil(xs[k] - 0.5)), 0);
+                const int to = std::min(int(std::ceil(xs[k + 1] - 0.5)), w_);
                 if (from < to) Span(y, from, to, colour);
             }
         }
@@ -387,6 +401,7 @@ private:
             long long q, r, inc;
         };
         auto start = [&](long long origin, long long delta) {
+            if (first == 0) return TAxis{origin, steps, 2 * delta}; // (2 o s + s) / 2 s = o + 1/2
             const long long num = 2 * (origin * steps + delta * first) + steps;
             const long long q = FloorDiv(num, d);
             return TAxis{q, num - q * d, 2 * delta};
@@ -539,8 +554,15 @@ void DrawBodies(TCanvas& canvas, const TTask& task, const TView& view,
         for (const auto& body : task.Bodies)
             DrawBody(canvas, *body, view, settings, scratch);
     } else {
-        for (auto it = task.Bodies.rbegin(); it != task.Bodies.rend(); ++it)
-            DrawBody(canvas, **it, view, settings, scratch);
+        // Bodies and their points lie scattered on the heap: while one is drawn, ask for a body
+        // further on and for the points of one asked for earlier.
+        constexpr std::size_t kAhead = 16;
+        const auto& bodies = task.Bodies;
+        for (std::size_t i = bodies.size(); i-- > 0;) {
+            if (i >= kAhead) __builtin_prefetch(bodies[i - kAhead].get());
+            if (i >= kAhead / 2) __builtin_prefetch(bodies[i - kAhead / 2]->Points.data());
+            DrawBody(canvas, *bodies[i], view, settings, scratch);
+        }
     }
 }
 
