@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <sstream>
 #include <unistd.h>
 
 using namespace growsim::testing;
@@ -120,4 +121,51 @@ TEST(CliTest, ADumpFileIsWrittenWhole) {
     EXPECT_EQ(json::parse(ReadAll(dir + "/state.json"))["cycle"], 5);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1); // no temp file left
     std::filesystem::remove_all(dir);
+}
+
+TEST(CliTest, CsvRowsMatchTheDump) {
+    const std::string file =
+        WriteTemp("csv.chr", "PART Root {\nTHRESHOLD 6\nCHILD PART=Root\n"
+                             "CHILD PART=Tip\nCHILD PART=Root\n}\nPART Tip {\n}\n");
+    const std::string csv = WriteTemp("bodies.csv", "");
+    CliResult r = RunCli("run '" + file + "' --cycles 60 --csv '" + csv + "' --dump -");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json dump = json::parse(r.out);
+    std::istringstream rows(ReadAll(csv));
+    std::string line;
+    std::getline(rows, line);
+    EXPECT_EQ(line, "index,chromosome,active,x,y,dir_x,dir_y,energy,points,area,perimeter");
+    std::size_t count = 0, points = 0, active = 0;
+    double energy = 0;
+    while (std::getline(rows, line)) {
+        std::vector<std::string> f;
+        std::stringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, ',');)
+            f.push_back(cell);
+        ASSERT_EQ(f.size(), 11u) << line;
+        const json& body = dump["bodies"][count];
+        EXPECT_EQ(std::stoul(f[0]), count);
+        EXPECT_EQ(f[1], body["chromosome"].is_null() ? "" : body["chromosome"].get<std::string>());
+        EXPECT_EQ(std::stod(f[3]), body["x"].get<double>());
+        // An outline may be a straight line (a three-point child whose middle point lies at
+        // its centre never moves), so the area is only never negative.
+        EXPECT_GE(std::stod(f[9]), 0.0);
+        EXPECT_GT(std::stod(f[10]), 0.0);
+        points += std::stoul(f[8]);
+        active += f[2] == "1";
+        energy += std::stod(f[7]);
+        ++count;
+    }
+    ASSERT_EQ(count, dump["bodies"].size());
+    std::size_t dumpPoints = 0, dumpActive = 0;
+    double dumpEnergy = 0;
+    for (const json& body : dump["bodies"]) {
+        dumpPoints += body["points"].size();
+        dumpActive += !body["chromosome"].is_null();
+        dumpEnergy += body["energy"].get<double>();
+    }
+    EXPECT_GT(count, 3u);
+    EXPECT_EQ(points, dumpPoints);
+    EXPECT_EQ(active, dumpActive);
+    EXPECT_EQ(energy, dumpEnergy);
 }

@@ -6,6 +6,10 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <unistd.h>
+
 using namespace growsim;
 using namespace growsim::testing;
 
@@ -36,6 +40,33 @@ TEST(CliPngTest, ThePictureIsTheRenderersOwn) {
     draw.UseWire = draw.ShowDirection = true;
     const QImage expected = RenderScene(*task, view, draw, MakeBackTile());
     EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), expected);
+}
+
+TEST(CliPngTest, FramesEndWithTheFinalPicture) {
+    const std::string file =
+        WriteTemp("frames.chr", "PART Root {\nTHRESHOLD 9\nCHILD PART=Root ANGLE=20\n"
+                                "CHILD PART=Root ANGLE=-20\n}\n");
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("growsim-frames-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directory(dir);
+    const std::string png = WriteTemp("last.png", "");
+    const std::string common = "run '" + file + "' --cycles 25 --size 160x120 --fit --max-bodies 0";
+    CliResult r = RunCli(common + " --every 10 --frames '" + dir.string() + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    // The start, cycles 10 and 20, and the last cycle, 25.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"frame-000000.png", "frame-000001.png",
+                                               "frame-000002.png", "frame-000003.png"}));
+    ASSERT_EQ(RunCli(common + " --png '" + png + "'").status, 0);
+    EXPECT_EQ(QImage(QString::fromStdString((dir / "frame-000003.png").string())),
+              QImage(QString::fromStdString(png)));
+    EXPECT_NE(QImage(QString::fromStdString((dir / "frame-000000.png").string())),
+              QImage(QString::fromStdString(png)));
+    std::filesystem::remove_all(dir);
 }
 
 int main(int argc, char** argv) {

@@ -54,6 +54,10 @@ Options of run:
   --scale S         view scale for the picture (1.0)
   --wire            wire mode
   --directions      direction marks
+  --fit             fit the whole colony into each picture (instead of --scale)
+  --frames DIR      write frame-000000.png, ... into DIR: the start, every K cycles, the end
+  --every K         cycles between frames (1)
+  --csv PATH        one row per body of the final state, with a header row
   --progress        a progress line on standard error while running
 
 Exit status: 0 success, 1 the file was rejected or could not be read, 2 a wrong command line.
@@ -112,7 +116,9 @@ struct TOptions {
     std::optional<std::string> settings, dump, png;
     int width = 800, height = 600;
     double scale = 1.0;
-    bool wire = false, directions = false, progress = false;
+    bool wire = false, directions = false, progress = false, fit = false;
+    std::optional<std::string> frames, csv;
+    std::int64_t every = 1;
 };
 
 // Output is written to a temporary file beside the target and renamed into place.
@@ -203,6 +209,16 @@ TOptions ParseRun(int argc, char** argv) {
             o.wire = true;
         } else if (arg == "--directions") {
             o.directions = true;
+        } else if (arg == "--fit") {
+            o.fit = true;
+        } else if (arg == "--frames") {
+            o.frames = value();
+        } else if (arg == "--every") {
+            std::string v = value();
+            if (!ParseNumber(v, o.every) || o.every < 1)
+                Usage("--every takes a whole number of 1 or more, not " + v);
+        } else if (arg == "--csv") {
+            o.csv = value();
         } else if (arg == "--progress") {
             o.progress = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -219,19 +235,20 @@ TOptions ParseRun(int argc, char** argv) {
 }
 
 #if GROWSIM_HAVE_RENDER
-// The final picture, drawn by the window's renderer, saved whole or not at all.
+// A picture of the state, drawn by the window's renderer, saved whole or not at all.
 bool WritePng(const TTask& task, const TOptions& o, const TSettings& settings,
-              std::string& reason) {
+              const std::string& path, std::string& reason) {
     TView view;
     view.Width = o.width;
     view.Height = o.height;
     view.Scale = o.scale;
+    if (o.fit) view = FitView(task, o.width, o.height);
     TDrawSettings draw;
     draw.InActiveColor = settings.InActiveColor;
     draw.UseWire = o.wire || settings.UseWire;
     draw.ShowDirection = o.directions || settings.ShowDirection;
     const QImage image = RenderScene(task, view, draw, MakeBackTile());
-    QSaveFile file(QString::fromStdString(*o.png));
+    QSaveFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly)) {
         reason = file.errorString().toStdString();
         return false;
@@ -249,6 +266,46 @@ bool WritePng(const TTask& task, const TOptions& o, const TSettings& settings,
     return true;
 }
 #endif
+
+std::string Real(double v) {
+    char buffer[32];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v); // shortest that reads back
+    return ec == std::errc() ? std::string(buffer, end) : std::string("nan");
+}
+
+// A field of a CSV row: quoted when it holds a comma, a quote or a line break.
+std::string CsvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string out = "\"";
+    for (char c : text)
+        out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+// One row per body: index, chromosome (empty when inactive), active, centre, direction,
+// energy, point count, and the area and perimeter of the outline ring.
+std::string BodiesCsv(const TTask& task, const std::vector<std::string>& names) {
+    std::string csv = "index,chromosome,active,x,y,dir_x,dir_y,energy,points,area,perimeter\n";
+    for (std::size_t i = 0; i < task.BodyCount(); ++i) {
+        const TBody& b = task.GetBody(i);
+        double twiceArea = 0, perimeter = 0;
+        TPointRef p = 0;
+        for (std::size_t k = 0; k < b.PointCount(); ++k) {
+            const TBodyPoint& a = b.Points[std::size_t(p)];
+            const TBodyPoint& c = b.Points[std::size_t(a.Next)];
+            twiceArea += a.X * c.Y - c.X * a.Y;
+            perimeter += Distance(a, c);
+            p = a.Next;
+        }
+        csv += std::to_string(i) + "," +
+               CsvField(b.Chromosome ? names[std::size_t(b.Chromosome->Index)] : std::string()) +
+               "," + (b.Chromosome ? "1" : "0") + "," + Real(b.X) + "," + Real(b.Y) + "," +
+               Real(b.DirX) + "," + Real(b.DirY) + "," + Real(b.Energy) + "," +
+               std::to_string(b.PointCount()) + "," + Real(std::abs(twiceArea) / 2) + "," +
+               Real(perimeter) + "\n";
+    }
+    return csv;
+}
 
 nlohmann::ordered_json Dump(const TTask& task, std::int64_t cycles,
                             const std::vector<std::string>& names, const TRandom& random) {
@@ -304,6 +361,17 @@ int Run(int argc, char** argv) {
     if (o.png) Usage("--png is not available: this build has no picture renderer");
 #endif
     if (o.png) CheckOutputPath("--png", *o.png);
+    if (o.csv) CheckOutputPath("--csv", *o.csv);
+#if !GROWSIM_HAVE_RENDER
+    if (o.frames) Usage("--frames is not available: this build has no picture renderer");
+#endif
+    if (o.frames) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(*o.frames, ec))
+            Usage("--frames: no folder " + *o.frames);
+        if (::access(o.frames->c_str(), W_OK) != 0)
+            Usage("--frames: cannot write into " + *o.frames);
+    }
     if (o.dump && *o.dump != "-") CheckOutputPath("--dump", *o.dump);
 
     TSettings settings;
@@ -326,6 +394,20 @@ int Run(int argc, char** argv) {
     task->Seed(start);
     std::int64_t cycles = 0;
     bool atLimit = false;
+    std::int64_t frame = 0, framedAt = -1;
+    auto writeFrame = [&] {
+#if GROWSIM_HAVE_RENDER
+        if (!o.frames || framedAt == cycles) return;
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06lld.png", (long long)frame++);
+        const std::string path = (std::filesystem::path(*o.frames) / name).string();
+        std::string reason;
+        if (!WritePng(*task, o, settings, path, reason))
+            Usage("--frames: cannot write " + path + ": " + reason);
+        framedAt = cycles;
+#endif
+    };
+    writeFrame();
     auto lastReport = std::chrono::steady_clock::now();
     while (cycles < o.cycles && task->HasActive()) {
         task->Step(energy);
@@ -338,11 +420,13 @@ int Run(int argc, char** argv) {
                 lastReport = now;
             }
         }
+        if (cycles % o.every == 0) writeFrame();
         if (limit > 0 && std::int64_t(task->BodyCount()) >= limit) {
             atLimit = true;
             break;
         }
     }
+    writeFrame(); // the last state, unless it has its frame already
     if (o.progress)
         std::fprintf(stderr, "\rcycle %lld of %lld, %zu bodies\n", (long long)cycles,
                      (long long)o.cycles, task->BodyCount());
@@ -357,10 +441,15 @@ int Run(int argc, char** argv) {
                 Usage("--dump: cannot write " + *o.dump + ": " + reason);
         }
     }
+    if (o.csv) {
+        std::string reason;
+        if (!WriteFileAtomically(*o.csv, BodiesCsv(*task, names), reason))
+            Usage("--csv: cannot write " + *o.csv + ": " + reason);
+    }
 #if GROWSIM_HAVE_RENDER
     if (o.png) {
         std::string reason;
-        if (!WritePng(*task, o, settings, reason))
+        if (!WritePng(*task, o, settings, *o.png, reason))
             Usage("--png: cannot write " + *o.png + ": " + reason);
     }
 #endif

@@ -588,6 +588,15 @@ void Rescale(TView& view, double scale) {
 
 } // namespace
 
+void TView::ZoomAt(int x, int y, bool in) {
+    const double scale = in ? Scale * kZoomFactor : Scale / kZoomFactor;
+    if (!std::isfinite(scale) || scale <= 0.0) return;
+    const double wx = (x - OriginX()) / Scale, wy = (y - OriginY()) / Scale;
+    Scale = scale;
+    OffsetX = ClampOffset(RoundHalfEven(x - double(Width / 2) - wx * Scale));
+    OffsetY = ClampOffset(RoundHalfEven(y - double(Height / 2) - wy * Scale));
+}
+
 void TView::ZoomIn() {
     Rescale(*this, Scale * kZoomFactor);
 }

@@ -30,6 +30,8 @@ struct TView {
     // Zoom by 1.2 about the centre of the picture.
     void ZoomIn();
     void ZoomOut();
+    // Zoom by 1.2 about the pixel (x, y): the world point under it stays there.
+    void ZoomAt(int x, int y, bool in);
     // Moves the picture by (dx, dy) pixels.
     void Pan(int dx, int dy);
 };

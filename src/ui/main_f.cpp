@@ -7,14 +7,26 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileIconProvider>
 #include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QImageWriter>
+#include <QInputDialog>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSaveFile>
 #include <QScreen>
+#include <QSvgGenerator>
 #include <QSvgRenderer>
+#include <QToolTip>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 // The icons live in a static library: their resource is registered by hand.
 static void InitIconResource() {
@@ -73,6 +85,26 @@ void TPaintBox::mouseReleaseEvent(QMouseEvent* e) {
     form_.PaintBox1MouseUp(e->button(), e->position().toPoint().x(), e->position().toPoint().y());
 }
 
+void TPaintBox::wheelEvent(QWheelEvent* e) {
+    wheelRest_ += e->angleDelta().y();
+    const int notches = wheelRest_ / QWheelEvent::DefaultDeltasPerStep;
+    wheelRest_ -= notches * QWheelEvent::DefaultDeltasPerStep;
+    const QPoint at = e->position().toPoint();
+    if (notches != 0) form_.PaintBox1Wheel(at.x(), at.y(), notches);
+    e->accept();
+}
+
+void TPaintBox::contextMenuEvent(QContextMenuEvent* e) {
+    QMenu menu(this);
+    menu.addAction(form_.StepAction);
+    menu.addSeparator();
+    menu.addAction(form_.FitAction);
+    menu.addAction(form_.ActualSizeAction);
+    menu.addSeparator();
+    menu.addAction(form_.ExportAction);
+    menu.exec(e->globalPos());
+}
+
 // ---- The window ----
 
 TMainForm::TMainForm() {
@@ -100,6 +132,21 @@ TMainForm::TMainForm() {
     connect(ReStartAction, &QAction::triggered, this, [this] { ReStartActionExecute(); });
     connect(ZoomInAction, &QAction::triggered, this, [this] { ZoomInActionExecute(); });
     connect(ZoomOutAction, &QAction::triggered, this, [this] { ZoomOutActionExecute(); });
+
+    LoadFileAction->setShortcut(QKeySequence("Ctrl+O"));
+    ReStartAction->setShortcut(QKeySequence("F5"));
+    ZoomInAction->setShortcuts({QKeySequence("Ctrl++"), QKeySequence("Ctrl+=")});
+    ZoomOutAction->setShortcut(QKeySequence("Ctrl+-"));
+    RunPauseAction = MakeExtraAction("RunPauseAction", "Выполнить или пауза", "Space");
+    StepAction = MakeExtraAction("StepAction", "Один шаг", "F6");
+    FitAction = MakeExtraAction("FitAction", "Вписать в окно", "Ctrl+F");
+    ActualSizeAction = MakeExtraAction("ActualSizeAction", "Масштаб 100%", "Ctrl+0");
+    ExportAction = MakeExtraAction("ExportAction", "Сохранить рисунок…", "Ctrl+S");
+    connect(RunPauseAction, &QAction::triggered, this, [this] { RunPauseActionExecute(); });
+    connect(StepAction, &QAction::triggered, this, [this] { StepActionExecute(); });
+    connect(FitAction, &QAction::triggered, this, [this] { FitActionExecute(); });
+    connect(ActualSizeAction, &QAction::triggered, this, [this] { ActualSizeActionExecute(); });
+    connect(ExportAction, &QAction::triggered, this, [this] { ExportActionExecute(); });
 
     // Run and pause: two check buttons of which exactly one is down; pause at start.
     RunAction->setCheckable(true);
@@ -192,6 +239,40 @@ TMainForm::TMainForm() {
         return dialog->selectedFiles().front();
     };
 
+    ChooseExportFile = [this]() -> QString {
+        QString filter;
+        QString path = QFileDialog::getSaveFileName(
+            this, "Сохранить рисунок", QString::fromStdString(WorkDir),
+            "Рисунок PNG (*.png);;Рисунок SVG (*.svg)", &filter, QFileDialog::DontConfirmOverwrite);
+        // A name without an extension gets the one of the chosen kind.
+        if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+            path += filter.contains("svg") ? ".svg" : ".png";
+        return path;
+    };
+    ChooseExportSize = [this](QSize& size) {
+        bool ok = false;
+        const QString text = QInputDialog::getText(
+            this, "Размер рисунка", "Ширина и высота в точках:", QLineEdit::Normal,
+            QString("%1x%2").arg(size.width()).arg(size.height()), &ok);
+        if (!ok) return false;
+        const QStringList parts = text.toLower().split('x');
+        const int w = parts.size() == 2 ? parts[0].trimmed().toInt() : 0;
+        const int h = parts.size() == 2 ? parts[1].trimmed().toInt() : 0;
+        if (w < 1 || h < 1 || w > 32768 || h > 32768) {
+            ShowMessage("Размер рисунка задаётся как ШИРИНАxВЫСОТА, от 1 до 32768 точек.");
+            return false;
+        }
+        size = QSize(w, h);
+        return true;
+    };
+    ConfirmOverwrite = [this](const QString& path) {
+        return QMessageBox::question(
+                   this, QApplication::applicationName(),
+                   QString("Файл \"%1\" уже существует. Заменить его?").arg(path)) ==
+               QMessageBox::Yes;
+    };
+    setAcceptDrops(true);
+
     FormCreate();
     SettingsForm = new TSettingsForm(this);
 }
@@ -208,6 +289,32 @@ QAction* TMainForm::MakeAction(const char* name, const char* tip, int image) {
     return action;
 }
 
+QAction* TMainForm::MakeExtraAction(const char* name, const char* text, const char* key) {
+    auto* action = new QAction(QString::fromUtf8(text), ActionList1);
+    action->setObjectName(name);
+    action->setToolTip(action->text());
+    action->setShortcut(QKeySequence(key));
+    addAction(action);
+    return action;
+}
+
+QString TMainForm::TipWithShortcut(const QAction* action) {
+    const QKeySequence key = action->shortcut();
+    if (key.isEmpty()) return action->toolTip();
+    return action->toolTip() + " (" + key.toString(QKeySequence::NativeText) + ")";
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
+    // Tool-bar buttons name their shortcut in the tip; the actions keep their own tips.
+    if (e->type() == QEvent::ToolTip)
+        if (auto* button = qobject_cast<QToolButton*>(watched); button && button->defaultAction()) {
+            QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(),
+                               TipWithShortcut(button->defaultAction()), button);
+            return true;
+        }
+    return QMainWindow::eventFilter(watched, e);
+}
+
 QToolButton* TMainForm::MakeButton(const char* name, QAction* action) {
     auto* button = new QToolButton(ToolBar1);
     button->setObjectName(name);
@@ -215,6 +322,7 @@ QToolButton* TMainForm::MakeButton(const char* name, QAction* action) {
     button->setAutoRaise(true);
     button->setFixedSize(23, 22);
     button->setFocusPolicy(Qt::NoFocus);
+    button->installEventFilter(this);
     ToolBar1->addWidget(button);
     return button;
 }
@@ -360,7 +468,8 @@ void TMainForm::ResetTask() {
     Task.reset();
     for (int panel : {1, 3, 7, 5})
         Panels[panel]->setText(QString());
-    for (QAction* a : {ReStartAction, RunAction, PauseAction, ZoomInAction, ZoomOutAction})
+    for (QAction* a : {ReStartAction, RunAction, PauseAction, ZoomInAction, ZoomOutAction,
+                       RunPauseAction, StepAction, FitAction, ActualSizeAction, ExportAction})
         a->setEnabled(false);
     ChromosomesComboBox->setEditText(QString());
     ChromosomesComboBox->clear();
@@ -399,7 +508,8 @@ void TMainForm::LoadChromosomeFile(const QString& fileName) {
     Panels[3]->setText(QString::number(Task->BodyCount()));
     Panels[7]->setText(name);
     ShowZoom();
-    for (QAction* a : {ReStartAction, RunAction, PauseAction, ZoomInAction, ZoomOutAction})
+    for (QAction* a : {ReStartAction, RunAction, PauseAction, ZoomInAction, ZoomOutAction,
+                       RunPauseAction, StepAction, FitAction, ActualSizeAction, ExportAction})
         a->setEnabled(true);
     ChromosomesComboBox->setEnabled(true);
     ChromosomesComboBox->setCurrentIndex(0);
@@ -447,6 +557,10 @@ void TMainForm::ChromosomesComboBoxClick() {
 
 void TMainForm::Timer1Timer() {
     if (!Task || PauseAction->isChecked() || !Task->HasActive()) return;
+    RunCycle();
+}
+
+void TMainForm::RunCycle() {
     Task->Step(double(EnergyPerCycle));
     ++StepCount;
     Panels[1]->setText(QString::number(StepCount));
@@ -454,6 +568,109 @@ void TMainForm::Timer1Timer() {
     // Set directly: the pause handler does not run.
     if (std::int64_t(Task->BodyCount()) >= MaxItemsCount) PauseAction->setChecked(true);
     Repaint();
+}
+
+void TMainForm::RunPauseActionExecute() {
+    if (!Task) return;
+    // The same two buttons: whichever is up is pressed.
+    (PauseAction->isChecked() ? RunAction : PauseAction)->trigger();
+}
+
+void TMainForm::StepActionExecute() {
+    if (!Task) return;
+    PauseAction->setChecked(true);
+    if (Task->HasActive()) RunCycle();
+}
+
+void TMainForm::ApplyView(const TView& view) {
+    Scale = view.Scale, OffsetX = view.OffsetX, OffsetY = view.OffsetY;
+    ShowZoom();
+    Repaint();
+}
+
+void TMainForm::FitActionExecute() {
+    if (!Task) return;
+    ApplyView(FitView(*Task, PaintBox1->width(), PaintBox1->height(), 10));
+}
+
+void TMainForm::ActualSizeActionExecute() {
+    if (!Task) return;
+    TView view = CurrentView();
+    view.Scale = 1.0, view.OffsetX = 0, view.OffsetY = 0;
+    ApplyView(view);
+}
+
+void TMainForm::PaintBox1Wheel(int x, int y, int notches) {
+    if (!Task) return;
+    TView view = CurrentView();
+    for (int i = 0; i < std::abs(notches); ++i)
+        view.ZoomAt(x, y, notches > 0);
+    ApplyView(view);
+}
+
+QString TMainForm::DroppedChromosomeFile(const QMimeData* mime) {
+    if (!mime || !mime->hasUrls() || mime->urls().size() != 1) return {};
+    const QUrl url = mime->urls().front();
+    if (!url.isLocalFile()) return {};
+    const QString path = url.toLocalFile();
+    return QFileInfo(path).suffix().compare("chr", Qt::CaseInsensitive) == 0 ? path : QString();
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* e) {
+    if (!DroppedChromosomeFile(e->mimeData()).isEmpty()) e->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* e) {
+    const QString path = DroppedChromosomeFile(e->mimeData());
+    if (path.isEmpty()) return;
+    e->acceptProposedAction();
+    LoadChromosomeFile(path);
+}
+
+bool TMainForm::ExportPicture(const QString& path, QSize size, QString& error) {
+    if (!Task) return false;
+    TView view = CurrentView();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = file.errorString();
+        return false;
+    }
+    if (QFileInfo(path).suffix().compare("svg", Qt::CaseInsensitive) == 0) {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&file);
+        svg.setSize(QSize(view.Width, view.Height));
+        svg.setViewBox(QRect(0, 0, view.Width, view.Height));
+        svg.setTitle("growsim");
+        QPainter painter(&svg);
+        DrawScene(painter, *Task, view, DrawSettings(), BackTile);
+        painter.end();
+    } else {
+        view.Width = size.width(), view.Height = size.height();
+        QImageWriter writer(&file, "png");
+        if (!writer.write(RenderScene(*Task, view, DrawSettings(), BackTile))) {
+            error = writer.errorString();
+            file.cancelWriting();
+            return false;
+        }
+    }
+    if (!file.commit()) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void TMainForm::ExportActionExecute() {
+    if (!Task) return;
+    const QString path = ChooseExportFile();
+    if (path.isEmpty()) return;
+    if (QFileInfo::exists(path) && !ConfirmOverwrite(path)) return;
+    QSize size(PaintBox1->width(), PaintBox1->height());
+    const bool svg = QFileInfo(path).suffix().compare("svg", Qt::CaseInsensitive) == 0;
+    if (!svg && !ChooseExportSize(size)) return;
+    QString error;
+    if (!ExportPicture(path, size, error))
+        ShowMessage(QString("Не удалось сохранить рисунок в файл \"%1\": %2").arg(path, error));
 }
 
 void TMainForm::SettingsActionExecute() {
@@ -520,9 +737,7 @@ void TMainForm::PaintBox1Paint(QPainter& painter) {
 void TMainForm::Zoom(bool in) {
     TView view = CurrentView();
     in ? view.ZoomIn() : view.ZoomOut();
-    Scale = view.Scale, OffsetX = view.OffsetX, OffsetY = view.OffsetY;
-    ShowZoom();
-    Repaint();
+    ApplyView(view);
 }
 
 void TMainForm::ZoomInActionExecute() {

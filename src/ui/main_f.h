@@ -38,9 +38,13 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     TMainForm& form_;
+    int wheelRest_ = 0; // wheel movement short of a whole notch
+    friend class TMainForm;
 };
 
 class TMainForm : public QMainWindow {
@@ -59,6 +63,8 @@ public:
     QToolButton *ToolButton1, *ToolButton2, *ToolButton4, *ToolButton9, *ToolButton10, *RunButton,
         *PauseButton;
     QAction *ToolButton3, *ToolButton5, *ToolButton8, *ToolButton6; // separators
+    // Commands beyond the tool bar, by keyboard and by the drawing area's context menu.
+    QAction *RunPauseAction, *StepAction, *FitAction, *ActualSizeAction, *ExportAction;
     QComboBox* ChromosomesComboBox;
     QTimer* Timer1;
     QFileDialog* OpenDialog1 = nullptr; // made when first needed (OpenDialog())
@@ -91,6 +97,11 @@ public:
     std::function<void(const QString& text)> ShowMessage;
     // How a file is chosen: OpenDialog1 unless replaced; an empty result means cancelled.
     std::function<QString()> ChooseFile;
+    // Where a picture is saved (empty: cancelled) and, for PNG, at what size (false:
+    // cancelled); whether an existing file may be replaced.
+    std::function<QString()> ChooseExportFile;
+    std::function<bool(QSize& size)> ChooseExportSize;
+    std::function<bool(const QString& path)> ConfirmOverwrite;
 
     // ---- Operations ----
     void ResetTask();
@@ -105,6 +116,16 @@ public:
     void ChromosomesComboBoxClick();
     void Timer1Timer();
     void FormActivate();
+    void RunPauseActionExecute();
+    void StepActionExecute();
+    void FitActionExecute();
+    void ActualSizeActionExecute();
+    void ExportActionExecute();
+    // Writes the picture: PNG at `size`, or SVG (by the file's extension) at the area's size.
+    bool ExportPicture(const QString& path, QSize size, QString& error);
+    // A tool tip with the action's shortcut, as the tool bar shows it.
+    static QString TipWithShortcut(const QAction* action);
+    void PaintBox1Wheel(int x, int y, int notches);
 
     void PaintBox1Paint(QPainter& painter);
     void PaintBox1MouseDown(Qt::MouseButton button, int x, int y);
@@ -128,9 +149,15 @@ protected:
     void moveEvent(QMoveEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void FormCreate();
+    void RunCycle();
+    void ApplyView(const TView& view);
+    static QString DroppedChromosomeFile(const QMimeData* mime);
     void ReadSettings();
     bool WriteSettings(std::string& reason);
     void ReportLineError(const QString& text);
@@ -139,6 +166,7 @@ private:
     void Repaint();
     void ReleaseFocus();
     QAction* MakeAction(const char* name, const char* tip, int image);
+    QAction* MakeExtraAction(const char* name, const char* text, const char* key);
     QToolButton* MakeButton(const char* name, QAction* action);
     QAction* MakeSeparator(const char* name);
 

@@ -1,0 +1,198 @@
+#include "main_f.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMimeData>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <fstream>
+#include <memory>
+
+using namespace growsim;
+
+namespace {
+const char* const kCells = "PART Cell {\nTHRESHOLD 4\nSPHERICAL 0.5\nCHILD PART=Cell ANGLE=20\n"
+                           "CHILD PART=Cell ANGLE=-20\nCHILD PART=Cell\n}\n";
+}
+
+class ExtrasWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString oldDir_;
+    std::unique_ptr<TMainForm> form_;
+    QStringList messages_;
+
+    QString Write(const QString& name, const std::string& text) {
+        const QString path = dir_->filePath(name);
+        std::ofstream(path.toStdString(), std::ios::binary) << text;
+        return path;
+    }
+    TMainForm& Loaded() {
+        form_ = std::make_unique<TMainForm>();
+        form_->ShowMessage = [this](const QString& text) { messages_ << text; };
+        form_->show();
+        QApplication::setActiveWindow(form_.get());
+        (void)QTest::qWaitForWindowActive(form_.get());
+        form_->LoadChromosomeFile(Write("cells.chr", kCells));
+        return *form_;
+    }
+    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(form_.get(), Qt::Key(key), mods);
+    }
+
+private slots:
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        oldDir_ = QDir::currentPath();
+        QDir::setCurrent(dir_->path());
+        messages_.clear();
+    }
+    void cleanup() {
+        if (form_) {
+            form_->ShowMessage = [](const QString&) {};
+            form_->close();
+        }
+        form_.reset();
+        QDir::setCurrent(oldDir_);
+        dir_.reset();
+    }
+
+    void shortcuts() {
+        TMainForm& f = Loaded();
+        Key(Qt::Key_Space);
+        QVERIFY(f.RunButton->isChecked());
+        Key(Qt::Key_Space);
+        QVERIFY(f.PauseButton->isChecked());
+        Key(Qt::Key_F6); // one cycle, then paused
+        QCOMPARE(f.StepCount, 1);
+        QVERIFY(f.PauseButton->isChecked());
+        Key(Qt::Key_Space);
+        Key(Qt::Key_F6);
+        QCOMPARE(f.StepCount, 2);
+        QVERIFY(f.PauseButton->isChecked());
+        Key(Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(f.PanelText(5), QString("120.0%"));
+        Key(Qt::Key_Equal, Qt::ControlModifier);
+        QCOMPARE(f.PanelText(5), QString("144.0%"));
+        Key(Qt::Key_Minus, Qt::ControlModifier);
+        QCOMPARE(f.PanelText(5), QString("120.0%"));
+        f.OffsetX = 33;
+        Key(Qt::Key_0, Qt::ControlModifier);
+        QCOMPARE(f.Scale, 1.0);
+        QCOMPARE(f.OffsetX, 0);
+        QCOMPARE(f.PanelText(5), QString("100.0%"));
+        Key(Qt::Key_F5); // reload: the counter starts again
+        QCOMPARE(f.StepCount, 0);
+        int asked = 0;
+        f.ChooseFile = [&] {
+            ++asked;
+            return QString();
+        };
+        Key(Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(asked, 1);
+        QCOMPARE(TMainForm::TipWithShortcut(f.LoadFileAction), QString("Загрузить (Ctrl+O)"));
+        QCOMPARE(TMainForm::TipWithShortcut(f.ReStartAction), QString("Загрузить заново (F5)"));
+        QCOMPARE(f.LoadFileAction->toolTip(), QString("Загрузить")); // the action's own tip stays
+    }
+
+    void wheelZoomKeepsThePointUnderTheCursor() {
+        TMainForm& f = Loaded();
+        for (int i = 0; i < 40; ++i)
+            f.Timer1Timer(); // paused: nothing happens
+        const QPoint at(70, 50);
+        const TView before = f.CurrentView();
+        const double wx = (at.x() - before.OriginX()) / before.Scale;
+        const double wy = (at.y() - before.OriginY()) / before.Scale;
+        for (int notch : {1, 1, 1, -1, 1, 1}) {
+            QWheelEvent wheel(QPointF(at), f.PaintBox1->mapToGlobal(QPointF(at)), QPoint(),
+                              QPoint(0, 120 * notch), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(f.PaintBox1, &wheel);
+            const TView v = f.CurrentView();
+            QVERIFY(std::abs(v.ScreenX(wx) - at.x()) <= 1.0);
+            QVERIFY(std::abs(v.ScreenY(wy) - at.y()) <= 1.0);
+        }
+        QCOMPARE(f.PanelText(5), QString::fromStdString(ZoomText(1.2 * 1.2 * 1.2 * 1.2)));
+    }
+
+    void droppingFiles() {
+        TMainForm& f = Loaded();
+        const QString other = Write("other.CHR", "PART Other {\n}\n");
+        auto drop = [&](const QString& path) {
+            QMimeData mime;
+            mime.setUrls({QUrl::fromLocalFile(path)});
+            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, {});
+            QApplication::sendEvent(&f, &enter);
+            const bool accepted = enter.isAccepted();
+            if (accepted) {
+                QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, {});
+                QApplication::sendEvent(&f, &dropped);
+            }
+            return accepted;
+        };
+        QVERIFY(!drop(Write("notes.txt", "PART X {\n}\n")));
+        QCOMPARE(f.ChromosomesComboBox->itemText(0), QString("CELL"));
+        QVERIFY(drop(other));
+        QCOMPARE(f.ChromosomesComboBox->itemText(0), QString("OTHER"));
+        QCOMPARE(f.PanelText(7), other);
+    }
+
+    void exportingPictures() {
+        TMainForm& f = Loaded();
+        for (int i = 0; i < 30; ++i)
+            f.StepActionExecute();
+        const QString png = dir_->filePath("picture.png");
+        f.ChooseExportFile = [&] { return png; };
+        f.ChooseExportSize = [](QSize&) { return true; }; // the area's size
+        f.ExportActionExecute();
+        QVERIFY(messages_.isEmpty());
+        const QImage written(png);
+        QCOMPARE(written.convertToFormat(QImage::Format_RGB32),
+                 RenderScene(*f.Task, f.CurrentView(), f.DrawSettings(), f.BackTile));
+        // An existing file is replaced only when the user agrees; a typed size is used.
+        f.ConfirmOverwrite = [](const QString&) { return false; };
+        f.ChooseExportSize = [](QSize& s) {
+            s = QSize(50, 40);
+            return true;
+        };
+        f.ExportActionExecute();
+        QCOMPARE(QImage(png).size(), f.PaintBox1->size());
+        f.ConfirmOverwrite = [](const QString&) { return true; };
+        f.ExportActionExecute();
+        QCOMPARE(QImage(png).size(), QSize(50, 40));
+
+        const QString svg = dir_->filePath("picture.svg");
+        f.ChooseExportFile = [&] { return svg; };
+        f.ExportActionExecute();
+        QSvgRenderer parsed(svg);
+        QVERIFY(parsed.isValid());
+        QCOMPARE(parsed.viewBox(), QRect(QPoint(0, 0), f.PaintBox1->size()));
+
+        f.ChooseExportFile = [] { return QString("/nonexistent-dir/x.png"); };
+        f.ExportActionExecute();
+        QCOMPARE(messages_.size(), 1);
+        QVERIFY(messages_[0].contains("/nonexistent-dir/x.png"));
+    }
+
+    void fitToView() {
+        TMainForm& f = Loaded();
+        f.EnergyPerCycle = 100;
+        for (int i = 0; i < 200; ++i)
+            f.StepActionExecute();
+        QVERIFY(f.Task->BodyCount() > 5);
+        f.FitActionExecute();
+        const TView v = f.CurrentView();
+        for (const auto& body : f.Task->Bodies)
+            for (const TBodyPoint& p : body->Points) {
+                QVERIFY(v.ScreenX(p.X) >= 0 && v.ScreenX(p.X) < v.Width);
+                QVERIFY(v.ScreenY(p.Y) >= 0 && v.ScreenY(p.Y) < v.Height);
+            }
+        QCOMPARE(f.PanelText(5), QString::fromStdString(ZoomText(f.Scale)));
+    }
+};
+
+QTEST_MAIN(ExtrasWindowTest)
+#include "test_extras_window.moc"
