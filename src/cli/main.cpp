@@ -2,8 +2,10 @@
 // writes the final state as JSON.
 #include "ChromosomeFile.h"
 #include "Cromosome_u.h"
+#include "FileUtil.h"
 #include "IniFile.h"
 #include "MyFunc.h"
+#include "Settings.h"
 
 #include <nlohmann/json.hpp>
 
@@ -85,28 +87,6 @@ template <typename T> bool ParseNumber(const std::string& text, T& value) {
     return ec == std::errc() && ptr == text.data() + text.size();
 }
 
-struct TSettings {
-    TColor InActiveColor = 8421504;
-    TColor DefActiveColor = 32768;
-    std::int32_t DefThresholdEnergy = 20;
-    std::int32_t MaxItemsCount = 100;
-    std::int32_t EnergyPerCycle = 20;
-    bool ShowDirection = false;
-    bool UseWire = false;
-
-    void Read(const std::string& path) {
-        TIniFile ini(path);
-        const char* s = "Settings";
-        InActiveColor = TColor(ini.ReadInteger(s, "InActiveColor", std::int32_t(InActiveColor)));
-        DefActiveColor = TColor(ini.ReadInteger(s, "DefActiveColor", std::int32_t(DefActiveColor)));
-        DefThresholdEnergy = ini.ReadInteger(s, "DefThresholdEnergy", DefThresholdEnergy);
-        MaxItemsCount = ini.ReadInteger(s, "MaxItemsCount", MaxItemsCount);
-        EnergyPerCycle = ini.ReadInteger(s, "EnergyPerCycle", EnergyPerCycle);
-        ShowDirection = ini.ReadBool(s, "ShowDirection", ShowDirection);
-        UseWire = ini.ReadBool(s, "UseWire", UseWire);
-    }
-};
-
 struct TOptions {
     std::string file;
     std::int64_t cycles = 100;
@@ -120,35 +100,6 @@ struct TOptions {
     std::optional<std::string> frames, csv;
     std::int64_t every = 1;
 };
-
-// Output is written to a temporary file beside the target and renamed into place.
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& reason) {
-    std::string temp = path + ".tmp-XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            reason = std::strerror(n < 0 ? errno : ENOSPC);
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return false;
-        }
-        done += std::size_t(n);
-    }
-    ::fchmod(fd, 0644);
-    if (::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
-        reason = std::strerror(errno);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
-}
 
 // An output path must name a file in an existing, writable folder.
 void CheckOutputPath(const std::string& option, const std::string& path) {
@@ -375,7 +326,7 @@ int Run(int argc, char** argv) {
     if (o.dump && *o.dump != "-") CheckOutputPath("--dump", *o.dump);
 
     TSettings settings;
-    if (o.settings) settings.Read(*o.settings);
+    if (o.settings) settings.ReadFrom(TIniFile(*o.settings));
     std::vector<std::string> names;
     auto task = LoadOrExit(o.file, settings, names);
 
@@ -436,15 +387,13 @@ int Run(int argc, char** argv) {
         if (*o.dump == "-") {
             std::cout << text << std::flush;
         } else {
-            std::string reason;
-            if (!WriteFileAtomically(*o.dump, text, reason))
-                Usage("--dump: cannot write " + *o.dump + ": " + reason);
+            if (int err = WriteFileAtomically(*o.dump, text))
+                Usage("--dump: cannot write " + *o.dump + ": " + std::strerror(err));
         }
     }
     if (o.csv) {
-        std::string reason;
-        if (!WriteFileAtomically(*o.csv, BodiesCsv(*task, names), reason))
-            Usage("--csv: cannot write " + *o.csv + ": " + reason);
+        if (int err = WriteFileAtomically(*o.csv, BodiesCsv(*task, names)))
+            Usage("--csv: cannot write " + *o.csv + ": " + std::strerror(err));
     }
 #if GROWSIM_HAVE_RENDER
     if (o.png) {

@@ -1,5 +1,7 @@
 #include "IniFile.h"
 
+#include "FileUtil.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -214,36 +216,9 @@ std::string TIniFile::Text() const {
 }
 
 bool TIniFile::Save(std::string& reason) const {
-    auto fail = [&](int err) {
+    if (int err = WriteFileAtomically(path_, Text())) {
         reason = "Не удалось сохранить файл \"" + path_ + "\": " + Reason(err) + ".";
         return false;
-    };
-    std::string temp = path_ + ".tmp-XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return fail(errno);
-    const std::string text = Text();
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            int err = n < 0 ? errno : ENOSPC;
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return fail(err);
-        }
-        done += std::size_t(n);
-    }
-    ::fchmod(fd, 0644);
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        return fail(err);
-    }
-    if (::rename(temp.c_str(), path_.c_str()) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        return fail(err);
     }
     return true;
 }

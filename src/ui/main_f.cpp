@@ -2,6 +2,7 @@
 
 #include "ChromosomeFile.h"
 #include "IniFile.h"
+#include "Settings.h"
 #include "settings_f.h"
 
 #include <QActionGroup>
@@ -367,15 +368,7 @@ void TMainForm::ReadSettings() {
     move(x(), ini.ReadInteger(m, "Top", y()));
     StartMaximized = ini.ReadBool(m, "Maximized", false);
     restored_ = QRect(pos(), size());
-    const char* s = "Settings";
-    InActiveColor = TColor(ini.ReadInteger(s, "InActiveColor", 8421504));
-    DefActiveColor = TColor(ini.ReadInteger(s, "DefActiveColor", 32768));
-    DefThresholdEnergy = ini.ReadInteger(s, "DefThresholdEnergy", 20);
-    MaxItemsCount = ini.ReadInteger(s, "MaxItemsCount", 100);
-    EnergyPerCycle = ini.ReadInteger(s, "EnergyPerCycle", 20);
-    TimerFreq = ini.ReadInteger(s, "TimerFreq", 50);
-    ShowDirection = ini.ReadBool(s, "ShowDirection", false);
-    UseWire = ini.ReadBool(s, "UseWire", false);
+    ReadFrom(ini);
 }
 
 bool TMainForm::WriteSettings(std::string& reason) {
@@ -389,15 +382,7 @@ bool TMainForm::WriteSettings(std::string& reason) {
     ini.WriteInteger(m, "Height", restored_.height());
     ini.WriteInteger(m, "Left", restored_.x());
     ini.WriteInteger(m, "Top", restored_.y());
-    const char* s = "Settings";
-    ini.WriteInteger(s, "InActiveColor", std::int32_t(InActiveColor));
-    ini.WriteInteger(s, "DefActiveColor", std::int32_t(DefActiveColor));
-    ini.WriteInteger(s, "DefThresholdEnergy", DefThresholdEnergy);
-    ini.WriteInteger(s, "MaxItemsCount", MaxItemsCount);
-    ini.WriteInteger(s, "EnergyPerCycle", EnergyPerCycle);
-    ini.WriteInteger(s, "TimerFreq", TimerFreq);
-    ini.WriteBool(s, "ShowDirection", ShowDirection);
-    ini.WriteBool(s, "UseWire", UseWire);
+    WriteTo(ini);
     return ini.Save(reason);
 }
 

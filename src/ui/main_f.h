@@ -6,6 +6,7 @@
 #include "Cromosome_u.h"
 #include "MyFunc.h"
 #include "SceneRenderer.h"
+#include "Settings.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -47,7 +48,9 @@ private:
     friend class TMainForm;
 };
 
-class TMainForm : public QMainWindow {
+// The settings (InActiveColor, DefActiveColor, DefThresholdEnergy, MaxItemsCount,
+// EnergyPerCycle, TimerFreq, ShowDirection, UseWire) are fields of the window.
+class TMainForm : public QMainWindow, public TSettings {
     Q_OBJECT
 public:
     // Builds the window in its empty state, reading settings.ini from the current directory.
@@ -81,14 +84,6 @@ public:
     int OffsetX = 0, OffsetY = 0;
     std::int32_t StepCount = 0;
     QImage BackTile;
-    TColor InActiveColor = 8421504;
-    TColor DefActiveColor = 32768;
-    std::int32_t DefThresholdEnergy = 20;
-    std::int32_t MaxItemsCount = 100;
-    std::int32_t EnergyPerCycle = 20;
-    std::int32_t TimerFreq = 50;
-    bool ShowDirection = false;
-    bool UseWire = false;
     bool Dragging = false;
     int LastX = 0, LastY = 0;
     std::string WorkDir;
