@@ -23,8 +23,7 @@ double BytesPerBody(const TTask& task) {
     for (const auto& b : task.Bodies) {
         bytes += sizeof(std::unique_ptr<TBody>) + sizeof(TBody) + 16;
         bytes += double(b->Points.capacity() * sizeof(TBodyPoint)) + 16;
-        if (!b->RepeatCounts.NonZero().empty())
-            bytes += double(b->RepeatCounts.NonZero().capacity() * 8) + 16;
+        if (b->RepeatCounts.HeapBytes() > 0) bytes += double(b->RepeatCounts.HeapBytes()) + 16;
     }
     return bytes / double(task.BodyCount());
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace growsim;
@@ -389,4 +390,24 @@ TEST(GrowthTest, GrowMatchesThePointByPointRuleBitForBit) {
         }
     }
     EXPECT_GT(compared, 1000u);
+}
+
+TEST(BodyTest, RepeatCountsKeepOrderBeyondTheInlineEntries) {
+    TRepeatCounts counts(50);
+    const int order[] = {7, 2, 40, 2, 9, 0, 49, 7, 7};
+    for (int i : order)
+        counts.Increment(i);
+    EXPECT_EQ(counts.Size(), 50);
+    for (int i = 0; i < 50; ++i) {
+        int expected = int(std::count(std::begin(order), std::end(order), i));
+        EXPECT_EQ(counts[i], expected) << i;
+    }
+    std::vector<int> indices;
+    for (const auto& [index, count] : counts)
+        indices.push_back(index);
+    EXPECT_EQ(indices, (std::vector<int>{0, 2, 7, 9, 40, 49}));
+    TRepeatCounts copy = counts; // a child's copy is its own
+    copy.Increment(1);
+    EXPECT_EQ(copy[1], 1);
+    EXPECT_EQ(counts[1], 0);
 }

@@ -28,19 +28,25 @@ constexpr int kSeedPoints = 12;
 
 // ---- Repeat counts ----
 
+namespace {
+const TRepeatCounts::TEntry* FindEntry(const TRepeatCounts::TEntry* first,
+                                       const TRepeatCounts::TEntry* last, std::int32_t index) {
+    return std::lower_bound(first, last, index,
+                            [](const auto& entry, std::int32_t i) { return entry.first < i; });
+}
+} // namespace
+
 std::int32_t TRepeatCounts::operator[](std::int32_t index) const {
-    auto it = std::lower_bound(counts_.begin(), counts_.end(), index,
-                               [](const auto& entry, std::int32_t i) { return entry.first < i; });
-    return it != counts_.end() && it->first == index ? it->second : 0;
+    const TEntry* it = FindEntry(begin(), end(), index);
+    return it != end() && it->first == index ? it->second : 0;
 }
 
 void TRepeatCounts::Increment(std::int32_t index) {
-    auto it = std::lower_bound(counts_.begin(), counts_.end(), index,
-                               [](const auto& entry, std::int32_t i) { return entry.first < i; });
-    if (it != counts_.end() && it->first == index) {
-        ++it->second;
+    const auto at = FindEntry(begin(), end(), index) - begin();
+    if (at < std::ptrdiff_t(counts_.size()) && counts_[std::size_t(at)].first == index) {
+        ++counts_[std::size_t(at)].second;
     } else {
-        counts_.insert(it, {index, 1});
+        counts_.insert(counts_.begin() + at, {index, 1});
     }
 }
 
@@ -189,14 +195,19 @@ void Grow(TBody& body, double share) {
     const __m128d cx = _mm_set1_pd(rule.CX), cy = _mm_set1_pd(rule.CY);
     const __m128d s = _mm_set1_pd(rule.S), bdx = _mm_set1_pd(rule.DX), bdy = _mm_set1_pd(rule.DY);
     const __m128d step = _mm_set1_pd(d), zero = _mm_setzero_pd();
-    for (; i + 1 < n; i += 2) {
+    // Pairs of consecutive free points in list order; fixed points neither move nor change
+    // the direction carried from point to point, so skipping them keeps the order.
+    auto nextFree = [&](std::size_t from) {
+        while (from < n && points[from].Fixed)
+            ++from;
+        return from;
+    };
+    for (i = nextFree(0); i < n;) {
+        const std::size_t j = nextFree(i + 1);
+        if (j >= n) break;
         TBodyPoint& p0 = points[i];
-        TBodyPoint& p1 = points[i + 1];
-        if (p0.Fixed || p1.Fixed) {
-            move(p0);
-            move(p1);
-            continue;
-        }
+        TBodyPoint& p1 = points[j];
+        i = nextFree(j + 1);
         const __m128d a = _mm_loadu_pd(&p0.X), b = _mm_loadu_pd(&p1.X);
         const __m128d xs = _mm_unpacklo_pd(a, b), ys = _mm_unpackhi_pd(a, b);
         const __m128d dx = _mm_sub_pd(xs, cx), dy = _mm_sub_pd(ys, cy);

@@ -75,16 +75,21 @@ static_assert(sizeof(TBodyPoint) == 24);
 // chromosome's Index. Only the chromosomes actually counted take memory.
 class TRepeatCounts {
 public:
+    using TEntry = std::pair<std::int32_t, std::int32_t>; // (index, count), count > 0
+
     explicit TRepeatCounts(std::int32_t size = 0) : size_(size) {}
     std::int32_t Size() const { return size_; }
     std::int32_t operator[](std::int32_t index) const;
     void Increment(std::int32_t index);
-    // (index, count) pairs of the non-zero entries, by index.
-    const std::vector<std::pair<std::int32_t, std::int32_t>>& NonZero() const { return counts_; }
+
+    // The non-zero entries, by index.
+    const TEntry* begin() const { return counts_.data(); }
+    const TEntry* end() const { return counts_.data() + counts_.size(); }
+    std::size_t HeapBytes() const { return counts_.capacity() * sizeof(TEntry); }
 
 private:
     std::int32_t size_;
-    std::vector<std::pair<std::int32_t, std::int32_t>> counts_;
+    std::vector<TEntry> counts_;
 };
 
 // One living or spent cell: a closed outline ring of points around a fixed centre.
