@@ -95,7 +95,23 @@ private slots:
         QCOMPARE(asked, 1);
         QCOMPARE(TMainForm::TipWithShortcut(f.LoadFileAction), QString("Загрузить (Ctrl+O)"));
         QCOMPARE(TMainForm::TipWithShortcut(f.ReStartAction), QString("Загрузить заново (F5)"));
+        QCOMPARE(TMainForm::TipWithShortcut(f.RunAction),
+                 QString("Выполнить (Space; Один шаг: F6)"));
+        QCOMPARE(TMainForm::TipWithShortcut(f.PauseAction), QString("Пауза (Space)"));
         QCOMPARE(f.LoadFileAction->toolTip(), QString("Загрузить")); // the action's own tip stays
+        // Ctrl+F fits the colony, Ctrl+S saves the picture.
+        f.ZoomInActionExecute();
+        Key(Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(f.PanelText(5),
+                 QString::fromStdString(ZoomText(
+                     FitView(*f.Task, f.PaintBox1->width(), f.PaintBox1->height(), 10).Scale)));
+        int saves = 0;
+        f.ChooseExportFile = [&] {
+            ++saves;
+            return QString();
+        };
+        Key(Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(saves, 1);
     }
 
     void wheelZoomKeepsThePointUnderTheCursor() {

@@ -300,9 +300,18 @@ QAction* TMainForm::MakeExtraAction(const char* name, const char* text, const ch
 }
 
 QString TMainForm::TipWithShortcut(const QAction* action) {
-    const QKeySequence key = action->shortcut();
-    if (key.isEmpty()) return action->toolTip();
-    return action->toolTip() + " (" + key.toString(QKeySequence::NativeText) + ")";
+    QStringList keys;
+    if (!action->shortcut().isEmpty())
+        keys << action->shortcut().toString(QKeySequence::NativeText);
+    // Run and pause share Space; a single cycle has a key of its own.
+    if (auto* form = qobject_cast<const TMainForm*>(action->parent()->parent())) {
+        if (action == form->RunAction || action == form->PauseAction)
+            keys << form->RunPauseAction->shortcut().toString(QKeySequence::NativeText);
+        if (action == form->RunAction)
+            keys << form->StepAction->text() + ": " +
+                        form->StepAction->shortcut().toString(QKeySequence::NativeText);
+    }
+    return keys.isEmpty() ? action->toolTip() : action->toolTip() + " (" + keys.join("; ") + ")";
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
