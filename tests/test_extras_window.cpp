@@ -1,4 +1,5 @@
 #include "main_f.h"
+#include "window_sandbox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,20 +21,13 @@ const char* const kCells = "PART Cell {\nTHRESHOLD 4\nSPHERICAL 0.5\nCHILD PART=
 class ExtrasWindowTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    QString oldDir_;
+    testing::TWindowSandbox box_;
     std::unique_ptr<TMainForm> form_;
-    QStringList messages_;
+    QStringList& messages_ = box_.messages;
 
-    QString Write(const QString& name, const std::string& text) {
-        const QString path = dir_->filePath(name);
-        std::ofstream(path.toStdString(), std::ios::binary) << text;
-        return path;
-    }
+    QString Write(const QString& name, const std::string& text) { return box_.Write(name, text); }
     TMainForm& Loaded() {
-        form_ = std::make_unique<TMainForm>();
-        form_->ShowMessage = [this](const QString& text) { messages_ << text; };
-        form_->show();
+        form_ = box_.NewForm(true);
         QApplication::setActiveWindow(form_.get());
         (void)QTest::qWaitForWindowActive(form_.get());
         form_->LoadChromosomeFile(Write("cells.chr", kCells));
@@ -44,20 +38,10 @@ class ExtrasWindowTest : public QObject {
     }
 
 private slots:
-    void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
-        oldDir_ = QDir::currentPath();
-        QDir::setCurrent(dir_->path());
-        messages_.clear();
-    }
+    void init() { box_.Enter(); }
     void cleanup() {
-        if (form_) {
-            form_->ShowMessage = [](const QString&) {};
-            form_->close();
-        }
-        form_.reset();
-        QDir::setCurrent(oldDir_);
-        dir_.reset();
+        testing::TWindowSandbox::Close(form_);
+        box_.Leave();
     }
 
     void shortcuts() {
@@ -160,7 +144,7 @@ private slots:
         TMainForm& f = Loaded();
         for (int i = 0; i < 30; ++i)
             f.StepActionExecute();
-        const QString png = dir_->filePath("picture.png");
+        const QString png = box_.Path("picture.png");
         f.ChooseExportFile = [&] { return png; };
         f.ChooseExportSize = [](QSize&) { return true; }; // the area's size
         f.ExportActionExecute();
@@ -180,7 +164,7 @@ private slots:
         f.ExportActionExecute();
         QCOMPARE(QImage(png).size(), QSize(50, 40));
 
-        const QString svg = dir_->filePath("picture.svg");
+        const QString svg = box_.Path("picture.svg");
         f.ChooseExportFile = [&] { return svg; };
         f.ExportActionExecute();
         QSvgRenderer parsed(svg);

@@ -1,5 +1,6 @@
 #include "main_f.h"
 #include "settings_f.h"
+#include "window_sandbox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,23 +26,13 @@ const char* const kBranching = "PART Cell {\nTHRESHOLD 3\nSPHERICAL 1\nCHILD PAR
 class MainWindowTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    QString oldDir_;
+    testing::TWindowSandbox box_;
     std::unique_ptr<TMainForm> form_;
-    QStringList messages_;
+    QStringList& messages_ = box_.messages;
 
-    QString Write(const QString& name, const std::string& text) {
-        const QString path = dir_->filePath(name);
-        std::ofstream(path.toStdString(), std::ios::binary) << text;
-        return path;
-    }
+    QString Write(const QString& name, const std::string& text) { return box_.Write(name, text); }
     TMainForm& Form() {
-        if (!form_) {
-            form_ = std::make_unique<TMainForm>();
-            form_->ShowMessage = [this](const QString& text) { messages_ << text; };
-            form_->show();
-            if (!QTest::qWaitForWindowExposed(form_.get())) qWarning("the window was not exposed");
-        }
+        if (!form_) form_ = box_.NewForm(true);
         return *form_;
     }
     // Puts the run switch into the running position as a click on RunButton would.
@@ -51,20 +42,10 @@ class MainWindowTest : public QObject {
     }
 
 private slots:
-    void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
-        oldDir_ = QDir::currentPath();
-        QDir::setCurrent(dir_->path());
-        messages_.clear();
-    }
+    void init() { box_.Enter(); }
     void cleanup() {
-        if (form_) {
-            form_->ShowMessage = [](const QString&) {};
-            form_->close();
-        }
-        form_.reset();
-        QDir::setCurrent(oldDir_);
-        dir_.reset();
+        testing::TWindowSandbox::Close(form_);
+        box_.Leave();
     }
 
     void startUpState() {
@@ -133,7 +114,7 @@ private slots:
         QFileDialog* dialog = f.OpenDialog();
         QCOMPARE(dialog->nameFilters(), QStringList({"*.chr"}));
         QCOMPARE(dialog->defaultSuffix(), QString("chr"));
-        QCOMPARE(QDir(dialog->directory()).canonicalPath(), QDir(dir_->path()).canonicalPath());
+        QCOMPARE(QDir(dialog->directory()).canonicalPath(), QDir(box_.Path(".")).canonicalPath());
         // Cancelling the dialog changes nothing.
         f.ChooseFile = [] { return QString(); };
         f.LoadFileAction->trigger();
@@ -157,7 +138,7 @@ private slots:
             QCOMPARE(f.PanelText(panel), QString());
         f.Timer1Timer(); // nothing to run
         messages_.clear();
-        f.LoadChromosomeFile(dir_->filePath("missing.chr"));
+        f.LoadChromosomeFile(box_.Path("missing.chr"));
         QCOMPARE(messages_.size(), 1);
         QVERIFY(messages_[0].startsWith("Ошибка при чтении файла.\n"));
         QVERIFY(messages_[0].contains("missing.chr"));

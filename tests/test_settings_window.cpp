@@ -1,6 +1,7 @@
 #include "IniFile.h"
 #include "main_f.h"
 #include "settings_f.h"
+#include "window_sandbox.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -37,35 +38,16 @@ void WhileShowing(std::function<void()> act) {
 class SettingsWindowTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    QString oldDir_;
-    QStringList messages_;
+    testing::TWindowSandbox box_;
+    QStringList& messages_ = box_.messages;
 
-    void WriteSettings(const std::string& text) {
-        std::ofstream(dir_->filePath("settings.ini").toStdString(), std::ios::binary) << text;
-    }
-    std::unique_ptr<TMainForm> Open() {
-        auto f = std::make_unique<TMainForm>();
-        f->ShowMessage = [this](const QString& t) { messages_ << t; };
-        return f;
-    }
-    QString Chr(const std::string& text) {
-        const QString path = dir_->filePath("k.chr");
-        std::ofstream(path.toStdString(), std::ios::binary) << text;
-        return path;
-    }
+    void WriteSettings(const std::string& text) { box_.Write("settings.ini", text); }
+    std::unique_ptr<TMainForm> Open() { return box_.NewForm(false); }
+    QString Chr(const std::string& text) { return box_.Write("k.chr", text); }
 
 private slots:
-    void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
-        oldDir_ = QDir::currentPath();
-        QDir::setCurrent(dir_->path());
-        messages_.clear();
-    }
-    void cleanup() {
-        QDir::setCurrent(oldDir_);
-        dir_.reset();
-    }
+    void init() { box_.Enter(); }
+    void cleanup() { box_.Leave(); }
 
     void noSettingsFileGivesTheDefaultsAndClosingWritesThemAll() {
         auto f = Open();
@@ -94,7 +76,7 @@ private slots:
             "\nTop=" + std::to_string(at.y()) +
             "\n\n[Settings]\nInActiveColor=8421504\nDefActiveColor=32768\nDefThresholdEnergy=20\n"
             "MaxItemsCount=100\nEnergyPerCycle=20\nTimerFreq=50\nShowDirection=0\nUseWire=0\n";
-        QCOMPARE(ReadFile(dir_->filePath("settings.ini")), expected);
+        QCOMPARE(ReadFile(box_.Path("settings.ini")), expected);
     }
 
     void storedValuesAreReadAndWrittenBackInPlace() {
@@ -106,7 +88,7 @@ private slots:
         QVERIFY(!f->ShowDirection); // "yes" is no integer: the default
         QVERIFY(f->UseWire);
         f->close();
-        const std::string text = ReadFile(dir_->filePath("settings.ini"));
+        const std::string text = ReadFile(box_.Path("settings.ini"));
         QVERIFY(text.rfind("; mine\n[mainform]\nwidth=600\nHeight=500\n", 0) == 0);
         QVERIFY(text.find("TimerFreq=500\nShowDirection=0\nUseWire=1\nColour=unknown key\n") !=
                 std::string::npos);
@@ -127,7 +109,7 @@ private slots:
         f->showMaximized();
         QVERIFY(f->isMaximized());
         f->close();
-        TIniFile ini(dir_->filePath("settings.ini").toStdString());
+        TIniFile ini(box_.Path("settings.ini").toStdString());
         QVERIFY(ini.ReadBool("MainForm", "Maximized", false));
         QCOMPARE(ini.ReadInteger("MainForm", "Width", 0), 520);
         QCOMPARE(ini.ReadInteger("MainForm", "Height", 0), 410);
@@ -149,7 +131,7 @@ private slots:
         f->SettingsActionExecute();
         QCOMPARE(f->MaxItemsCount, 100);
         f->close();
-        QCOMPARE(TIniFile(dir_->filePath("settings.ini").toStdString())
+        QCOMPARE(TIniFile(box_.Path("settings.ini").toStdString())
                      .ReadInteger("Settings", "MaxItemsCount", 0),
                  100);
     }

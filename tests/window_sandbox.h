@@ -1,0 +1,61 @@
+// Each window test runs in a folder of its own, so the settings.ini and the chromosome files
+// it writes touch nothing else; the window's messages are caught instead of shown.
+#pragma once
+
+#include "main_f.h"
+
+#include <QDir>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+#include <memory>
+
+namespace growsim::testing {
+
+class TWindowSandbox {
+public:
+    QStringList messages; // what the windows made here would have shown
+
+    void Enter() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        oldDir_ = QDir::currentPath();
+        QDir::setCurrent(dir_->path());
+        messages.clear();
+    }
+    void Leave() {
+        QDir::setCurrent(oldDir_);
+        dir_.reset();
+    }
+
+    QString Path(const QString& name) const { return dir_->filePath(name); }
+    QString Write(const QString& name, const std::string& text) const {
+        const QString path = Path(name);
+        std::ofstream(path.toStdString(), std::ios::binary) << text;
+        return path;
+    }
+
+    // A main window created here, its messages caught; shown and exposed when `show`.
+    std::unique_ptr<TMainForm> NewForm(bool show) {
+        auto form = std::make_unique<TMainForm>();
+        form->ShowMessage = [this](const QString& text) { messages << text; };
+        if (show) {
+            form->show();
+            if (!QTest::qWaitForWindowExposed(form.get())) qWarning("the window was not exposed");
+        }
+        return form;
+    }
+    // Closes a window (writing its settings here) without showing anything.
+    static void Close(std::unique_ptr<TMainForm>& form) {
+        if (!form) return;
+        form->ShowMessage = [](const QString&) {};
+        form->close();
+        form.reset();
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString oldDir_;
+};
+
+} // namespace growsim::testing
