@@ -17,23 +17,23 @@ void BM_Paint(benchmark::State& state) {
     const TView view = FitView(colony, 1600, 1000);
     TDrawSettings settings;
     settings.UseWire = state.range(1) != 0;
+    SetRenderThreads(int(state.range(2))); // 0: one band of rows per core, up to 8
     const QImage tile = MakeBackTile();
     QImage image(1600, 1000, QImage::Format_RGB32);
     for (auto _ : state)
         DrawScene(image, colony, view, settings, tile);
+    SetRenderThreads(0);
     state.counters["bodies"] = double(colony.BodyCount());
     state.counters["scale"] = view.Scale;
 }
 
 } // namespace
 
+// Arguments: bodies, wire (1) or solid (0), threads (0: as many as the machine offers).
 BENCHMARK(BM_Paint)
-    ->Args({1000, 0})
-    ->Args({10000, 0})
-    ->Args({100000, 0})
-    ->Args({10000, 1})
-    ->Args({100000, 1})
-    ->Unit(benchmark::kMillisecond);
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

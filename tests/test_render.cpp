@@ -238,6 +238,32 @@ TEST(RenderTest, EachPixelShowsTheLastBodyDrawnOverIt) {
     }
 }
 
+TEST(RenderTest, ThePictureDoesNotDependOnTheNumberOfThreads) {
+    TTask task;
+    TChromosome& trunk = AddChromosome(task, 20);
+    AddLink(trunk, {&trunk}, 2, 30);
+    AddLink(trunk, {&trunk}, 1);
+    AddLink(trunk, {&trunk}, 2, -30);
+    task.Seed(0);
+    while (task.BodyCount() < 400 && task.HasActive())
+        task.Step(20.0 * double(task.BodyCount()));
+    const QImage tile = MakeBackTile();
+    for (bool wire : {false, true}) {
+        TDrawSettings settings;
+        settings.UseWire = wire;
+        settings.ShowDirection = true;
+        const TView view = FitView(task, 333, 517, 5);
+        SetRenderThreads(1);
+        const QImage one = RenderScene(task, view, settings, tile);
+        for (int threads : {2, 3, 8}) {
+            SetRenderThreads(threads);
+            EXPECT_EQ(RenderScene(task, view, settings, tile), one)
+                << threads << (wire ? " wire" : "");
+        }
+    }
+    SetRenderThreads(0);
+}
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

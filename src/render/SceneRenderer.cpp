@@ -2,8 +2,10 @@
 
 #include <QPolygon>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace growsim {
@@ -167,22 +169,22 @@ private:
 // back; a pixel once written is covered and keeps its colour, so each pixel is written once.
 class TImageCanvas : public TCanvas {
 public:
-    explicit TImageCanvas(QImage& image)
-        : bits_(reinterpret_cast<QRgb*>(image.bits())), stride_(image.bytesPerLine() / 4),
-          w_(image.width()), h_(image.height()), words_((w_ + 63) / 64),
-          covered_(std::size_t(words_) * std::size_t(h_), 0) {}
+    // Draws rows y0 to y1 - 1 of a picture of 32-bit pixels, w wide, `stride` pixels a row.
+    TImageCanvas(QRgb* bits, int stride, int w, int y0, int y1)
+        : bits_(bits), stride_(stride), w_(w), y0_(y0), y1_(y1), words_((w_ + 63) / 64),
+          covered_(std::size_t(words_) * std::size_t(y1 - y0), 0) {}
 
     bool BackToFront() const override { return false; }
 
     bool Covered(int x0, int y0, int x1, int y1) const override {
-        x0 = std::max(x0, 0), y0 = std::max(y0, 0);
-        x1 = std::min(x1, w_ - 1), y1 = std::min(y1, h_ - 1);
-        if (x0 > x1 || y0 > y1) return true; // outside the picture
+        x0 = std::max(x0, 0), y0 = std::max(y0, y0_);
+        x1 = std::min(x1, w_ - 1), y1 = std::min(y1, y1_ - 1);
+        if (x0 > x1 || y0 > y1) return true; // outside the rows drawn here
         const int w0 = x0 >> 6, w1 = x1 >> 6;
         const std::uint64_t first = ~std::uint64_t(0) << (x0 & 63);
         const std::uint64_t last = ~std::uint64_t(0) >> (63 - (x1 & 63));
         for (int y = y0; y <= y1; ++y) {
-            const std::uint64_t* mask = &covered_[std::size_t(y) * std::size_t(words_)];
+            const std::uint64_t* mask = Mask(y);
             for (int w = w0; w <= w1; ++w) {
                 std::uint64_t need = ~std::uint64_t(0);
                 if (w == w0) need &= first;
@@ -235,10 +237,10 @@ public:
             for (int x = 0; x < w_; x += tw)
                 std::copy(src, src + std::min(tw, w_ - x), band + x);
         }
-        for (int y = 0; y < h_; ++y) {
+        for (int y = y0_; y < y1_; ++y) {
             const QRgb* band = &bands[std::size_t(y % th) * std::size_t(w_)];
             QRgb* row = bits_ + y * stride_;
-            const std::uint64_t* mask = &covered_[std::size_t(y) * std::size_t(words_)];
+            const std::uint64_t* mask = Mask(y);
             for (int word = 0; word < words_; ++word) {
                 const int x0 = word << 6, x1 = std::min(w_, x0 + 64);
                 std::uint64_t open = ~mask[word];
@@ -257,9 +259,14 @@ public:
     }
 
 private:
+    std::uint64_t* Mask(int y) { return &covered_[std::size_t(y - y0_) * std::size_t(words_)]; }
+    const std::uint64_t* Mask(int y) const {
+        return &covered_[std::size_t(y - y0_) * std::size_t(words_)];
+    }
+
     void Put(int x, int y, QRgb c) {
-        if (unsigned(x) >= unsigned(w_) || unsigned(y) >= unsigned(h_)) return;
-        std::uint64_t& word = covered_[std::size_t(y) * std::size_t(words_) + std::size_t(x >> 6)];
+        if (unsigned(x) >= unsigned(w_) || y < y0_ || y >= y1_) return;
+        std::uint64_t& word = Mask(y)[x >> 6];
         const std::uint64_t bit = std::uint64_t(1) << (x & 63);
         if (word & bit) return;
         word |= bit;
@@ -269,7 +276,7 @@ private:
     // Pixels from..to - 1 of row y that nothing covers yet.
     void Span(int y, int from, int to, QRgb colour) {
         QRgb* row = bits_ + y * stride_;
-        std::uint64_t* mask = &covered_[std::size_t(y) * std::size_t(words_)];
+        std::uint64_t* mask = Mask(y);
         for (int x = from; x < to;) {
             const int word = x >> 6, bit = x & 63;
             const int end = std::min(to, (word + 1) << 6);
@@ -299,7 +306,7 @@ private:
         const int n = int(points.size());
         if (n < 3) return;
         edges_.clear();
-        int top = h_, bottom = -1;
+        int top = y1_, bottom = y0_ - 1;
         for (int i = 0, j = n - 1; i < n; j = i++) {
             const QPoint& a = points[j];
             const QPoint& b = points[i];
@@ -313,13 +320,13 @@ private:
             bottom = std::max(bottom, e.Last);
             edges_.push_back(e);
         }
-        bottom = std::min(bottom, h_ - 1);
+        bottom = std::min(bottom, y1_ - 1);
         // An active edge list: edges enter at their first row and leave after their last.
         std::sort(edges_.begin(), edges_.end(),
                   [](const TEdge& a, const TEdge& b) { return a.First < b.First; });
         std::size_t next = 0;
         active_.clear();
-        const int start = std::max(top, 0);
+        const int start = std::max(top, y0_);
         for (int y = start; y <= bottom; ++y) {
             while (next < edges_.size() && edges_[next].First <= y) {
                 if (edges_[next].Last >= y) active_.push_back(&edges_[next]);
@@ -382,10 +389,10 @@ private:
     }
 
     bool NearPicture(QPoint p) const {
-        return p.x() >= -2 && p.x() <= w_ + 1 && p.y() >= -2 && p.y() <= h_ + 1;
+        return p.x() >= -2 && p.x() <= w_ + 1 && p.y() >= y0_ - 2 && p.y() <= y1_ + 1;
     }
 
-    bool ClipTo(TPt& a, TPt& b) const { return ClipToBox(a, b, -2, w_ + 1, -2, h_ + 1); }
+    bool ClipTo(TPt& a, TPt& b) const { return ClipToBox(a, b, -2, w_ + 1, y0_ - 2, y1_ + 1); }
 
     // Steps k = first .. last of the line from a to b along its longer axis: the pixel nearest
     // the exact point k / steps of the way, halves rounded down, found incrementally.
@@ -428,7 +435,7 @@ private:
     }
 
     QRgb* bits_;
-    int stride_, w_, h_, words_;
+    int stride_, w_, y0_, y1_, words_;
     std::vector<std::uint64_t> covered_; // one bit a pixel: already drawn
     std::vector<double> xs_;
     std::vector<TEdge> edges_;
@@ -442,21 +449,38 @@ struct TScratch {
     QPolygon polygon; // without repeated neighbours
 };
 
-void DrawBody(TCanvas& canvas, const TBody& body, const TView& view, const TDrawSettings& s,
-              TScratch& scratch) {
-    const std::size_t n = body.PointCount();
-    if (n == 0) return;
-    // The box around the body, from its points in list order; the view mapping keeps order.
+// Where a body lands on screen: the box around its points (the view mapping keeps order, so
+// the box of the mapped points is the mapped box) and the rows its direction mark spans.
+struct TBodyBox {
+    double MinX, MaxX, MinY, MaxY;
+    bool Finite; // false: a scale near the top of the range of reals, the body is skipped
+    double MarkMinY, MarkMaxY; // empty (min > max) without a mark
+};
+
+TBodyBox BoxOf(const TBody& body, const TView& view, const TDrawSettings& s) {
     double wx0 = std::numeric_limits<double>::infinity(), wx1 = -wx0, wy0 = wx0, wy1 = -wx0;
     for (const TBodyPoint& pt : body.Points) {
         wx0 = std::min(wx0, pt.X), wx1 = std::max(wx1, pt.X);
         wy0 = std::min(wy0, pt.Y), wy1 = std::max(wy1, pt.Y);
     }
-    const double minX = view.ScreenX(wx0), maxX = view.ScreenX(wx1);
-    const double minY = view.ScreenY(wy0), maxY = view.ScreenY(wy1);
-    // A scale near the top of the range of reals can push points to infinity: such a body is
-    // skipped rather than clipped.
-    if (!Finite({minX, minY}) || !Finite({maxX, maxY})) return;
+    TBodyBox box{
+        view.ScreenX(wx0), view.ScreenX(wx1), view.ScreenY(wy0), view.ScreenY(wy1), true, 1, 0};
+    box.Finite =
+        !body.Points.empty() && Finite({box.MinX, box.MinY}) && Finite({box.MaxX, box.MaxY});
+    if (box.Finite && s.ShowDirection && !(body.DirX == 0.0 && body.DirY == 0.0)) {
+        const double ys[3] = {view.ScreenY(body.Y), view.ScreenY(body.Y + 100.0 * body.DirY),
+                              view.ScreenY(body.Points[0].Y)};
+        box.MarkMinY = std::min({ys[0], ys[1], ys[2]});
+        box.MarkMaxY = std::max({ys[0], ys[1], ys[2]});
+    }
+    return box;
+}
+
+void DrawBody(TCanvas& canvas, const TBody& body, const TView& view, const TDrawSettings& s,
+              TScratch& scratch, const TBodyBox& box) {
+    const std::size_t n = body.PointCount();
+    if (n == 0 || !box.Finite) return;
+    const double minX = box.MinX, maxX = box.MaxX, minY = box.MinY, maxY = box.MaxY;
     const bool allInside = Inside({minX, minY}) && Inside({maxX, maxY});
 
     const TColor fill = FillColor(body, s.InActiveColor);
@@ -547,23 +571,39 @@ void DrawBody(TCanvas& canvas, const TBody& body, const TView& view, const TDraw
     }
 }
 
+// Back to front, for a painter on any device.
 void DrawBodies(TCanvas& canvas, const TTask& task, const TView& view,
                 const TDrawSettings& settings) {
     TScratch scratch;
-    if (canvas.BackToFront()) {
-        for (const auto& body : task.Bodies)
-            DrawBody(canvas, *body, view, settings, scratch);
-    } else {
-        // Bodies and their points lie scattered on the heap: while one is drawn, ask for a body
-        // further on and for the points of one asked for earlier.
-        constexpr std::size_t kAhead = 16;
-        const auto& bodies = task.Bodies;
-        for (std::size_t i = bodies.size(); i-- > 0;) {
-            if (i >= kAhead) __builtin_prefetch(bodies[i - kAhead].get());
-            if (i >= kAhead / 2) __builtin_prefetch(bodies[i - kAhead / 2]->Points.data());
-            DrawBody(canvas, *bodies[i], view, settings, scratch);
-        }
+    for (const auto& body : task.Bodies)
+        DrawBody(canvas, *body, view, settings, scratch, BoxOf(*body, view, settings));
+}
+
+std::atomic<int> renderThreadLimit{0};
+
+// How many threads draw a picture of `rows` rows: each takes a band of rows.
+int RenderThreads(int rows) {
+    int limit = renderThreadLimit.load();
+    if (limit <= 0) limit = int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+    return std::clamp(rows / 32, 1, limit);
+}
+
+// Runs job(k) for k = 0 .. count - 1, on `threads` threads.
+template <typename Job> void InParallel(int threads, int count, Job job) {
+    if (threads <= 1 || count <= 1) {
+        for (int k = 0; k < count; ++k)
+            job(k);
+        return;
     }
+    std::vector<std::thread> pool;
+    std::atomic<int> next{0};
+    for (int t = 0; t < std::min(threads, count); ++t)
+        pool.emplace_back([&] {
+            for (int k; (k = next.fetch_add(1)) < count;)
+                job(k);
+        });
+    for (std::thread& t : pool)
+        t.join();
 }
 
 } // namespace
@@ -647,10 +687,38 @@ void DrawScene(QPainter& painter, const TTask& task, const TView& view,
 void DrawScene(QImage& image, const TTask& task, const TView& view, const TDrawSettings& settings,
                const QImage& backTile) {
     if (image.format() != QImage::Format_RGB32) image = image.convertToFormat(QImage::Format_RGB32);
-    TImageCanvas canvas(image);
-    DrawBodies(canvas, task, view, settings);
-    // Tiles anchored at the top-left corner, under everything drawn.
-    canvas.Background(backTile.convertToFormat(QImage::Format_RGB32));
+    const QImage tile = backTile.convertToFormat(QImage::Format_RGB32);
+    QRgb* bits = reinterpret_cast<QRgb*>(image.bits()); // detaches here, before any thread
+    const int w = image.width(), h = image.height(), stride = image.bytesPerLine() / 4;
+    const int threads = RenderThreads(h);
+    const auto& bodies = task.Bodies;
+
+    // Every pixel lies in one band of rows, and each band draws the bodies front to back on
+    // its own, so the picture does not depend on how many threads draw it.
+    std::vector<TBodyBox> boxes(bodies.size());
+    constexpr int kChunk = 2048;
+    InParallel(threads, int((bodies.size() + kChunk - 1) / kChunk), [&](int c) {
+        const std::size_t end = std::min(bodies.size(), std::size_t(c + 1) * kChunk);
+        for (std::size_t i = std::size_t(c) * kChunk; i < end; ++i) {
+            // Bodies lie scattered on the heap: ask for the points of one further on.
+            if (i + 8 < end) __builtin_prefetch(bodies[i + 8]->Points.data());
+            boxes[i] = BoxOf(*bodies[i], view, settings);
+        }
+    });
+    InParallel(threads, threads, [&](int band) {
+        const int y0 = h * band / threads, y1 = h * (band + 1) / threads;
+        TImageCanvas canvas(bits, stride, w, y0, y1);
+        TScratch scratch;
+        const double margin = 4; // pens and start circles reach past the outline
+        for (std::size_t i = bodies.size(); i-- > 0;) {
+            const TBodyBox& box = boxes[i];
+            const bool shape = box.MaxY >= y0 - margin && box.MinY <= y1 + margin;
+            const bool mark = box.MarkMaxY >= y0 - margin && box.MarkMinY <= y1 + margin;
+            if (shape || mark) DrawBody(canvas, *bodies[i], view, settings, scratch, box);
+        }
+        // Tiles anchored at the top-left corner, under everything drawn.
+        canvas.Background(tile);
+    });
 }
 
 QImage RenderScene(const TTask& task, const TView& view, const TDrawSettings& settings,
@@ -659,6 +727,10 @@ QImage RenderScene(const TTask& task, const TView& view, const TDrawSettings& se
     image.fill(Qt::white);
     DrawScene(image, task, view, settings, backTile);
     return image;
+}
+
+void SetRenderThreads(int threads) {
+    renderThreadLimit.store(threads);
 }
 
 TView FitView(const TTask& task, int width, int height, int margin) {

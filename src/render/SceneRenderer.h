@@ -60,6 +60,10 @@ void DrawScene(QImage& image, const TTask& task, const TView& view, const TDrawS
 void DrawScene(QPainter& painter, const TTask& task, const TView& view,
                const TDrawSettings& settings, const QImage& backTile);
 
+// At most this many threads draw an image (0, the default: as many as the machine has cores,
+// up to 8). The picture is the same whatever the number.
+void SetRenderThreads(int threads);
+
 // A fresh picture of the whole view.
 QImage RenderScene(const TTask& task, const TView& view, const TDrawSettings& settings,
                    const QImage& backTile);
