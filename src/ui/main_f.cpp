@@ -724,6 +724,7 @@ void TMainForm::PaintBox1Paint(QPainter& painter) {
     if (view.Width <= 0 || view.Height <= 0) return;
     if (frame_.size() != QSize(view.Width, view.Height))
         frame_ = QImage(view.Width, view.Height, QImage::Format_RGB32);
+    if (frame_.isNull()) return; // a picture too large to hold: the panel's face shows
     DrawScene(frame_, *Task, view, DrawSettings(), BackTile);
     painter.drawImage(0, 0, frame_);
 }
