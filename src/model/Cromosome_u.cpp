@@ -190,8 +190,8 @@ void Grow(TBody& body, double share) {
     std::size_t i = 0;
 #if defined(__SSE2__)
     // Two free points at a time. Square roots, quotients, products and sums are exactly
-    // rounded in both lanes, so each point gets the very value of the scalar rule; pairs with
-    // a fixed point, a point at the centre or a cancelling blend take the scalar path.
+    // rounded in both lanes, so each point gets the very value of the scalar rule; a pair with
+    // a point at the centre or a cancelling blend takes the scalar path.
     const __m128d cx = _mm_set1_pd(rule.CX), cy = _mm_set1_pd(rule.CY);
     const __m128d s = _mm_set1_pd(rule.S), bdx = _mm_set1_pd(rule.DX), bdy = _mm_set1_pd(rule.DY);
     const __m128d step = _mm_set1_pd(d), zero = _mm_setzero_pd();
