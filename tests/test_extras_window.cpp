@@ -8,8 +8,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 using namespace growsim;
 
@@ -175,6 +177,35 @@ private slots:
         f.ExportActionExecute();
         QCOMPARE(messages_.size(), 1);
         QVERIFY(messages_[0].contains("/nonexistent-dir/x.png"));
+    }
+
+    void theRunnerAgreesWithTheWindowCycleForCycle() {
+        TMainForm& f = Loaded();
+        f.RunAction->trigger(); // running, as a press of RunButton leaves it
+        for (int i = 0; i < 120; ++i)
+            f.Timer1Timer();
+        QVERIFY(f.StepCount > 0);
+        const std::string file = box_.Path("cells.chr").toStdString();
+        const std::string out = box_.Path("state.json").toStdString();
+        const std::string command = std::string("'") + GROWSIM_CLI_PATH + "' run '" + file +
+                                    "' --cycles " + std::to_string(f.StepCount) + " --dump '" +
+                                    out + "' >/dev/null 2>&1";
+        QCOMPARE(std::system(command.c_str()), 0);
+        std::ifstream in(out);
+        const nlohmann::json dump = nlohmann::json::parse(in);
+        QCOMPARE(dump["cycle"].get<int>(), f.StepCount);
+        const auto& bodies = dump["bodies"];
+        QCOMPARE(bodies.size(), f.Task->BodyCount());
+        for (std::size_t i = 0; i < bodies.size(); ++i) {
+            const TBody& b = f.Task->GetBody(i);
+            QCOMPARE(bodies[i]["chromosome"].is_null(), b.Chromosome == nullptr);
+            QCOMPARE(bodies[i]["energy"].get<double>(), b.Energy);
+            QCOMPARE(bodies[i]["points"].size(), b.PointCount());
+            for (std::size_t k = 0; k < b.PointCount(); ++k) {
+                QCOMPARE(bodies[i]["points"][k][0].get<double>(), b.Points[k].X);
+                QCOMPARE(bodies[i]["points"][k][1].get<double>(), b.Points[k].Y);
+            }
+        }
     }
 
     void fitToView() {
