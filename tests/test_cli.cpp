@@ -96,7 +96,6 @@ TEST(CliTest, ARejectedFileGivesTheWindowsTextAndStatusOne) {
 
 TEST(CliTest, AWrongCommandLineGivesOneLineAndStatusTwo) {
     const std::string file = WriteTemp("ok.chr", kSeed);
-    const std::string f = "run '" + file + "'";
     for (const std::string& args : std::vector<std::string>{
              "run '" + file + "' --bogus", "run '" + file + "' --cycles",
              "run '" + file + "' --cycles x", "run '" + file + "' --start NOPE", "run",

@@ -360,14 +360,18 @@ int Run(int argc, char** argv) {
     };
     writeFrame();
     auto lastReport = std::chrono::steady_clock::now();
+    // One progress line on standard error, rewritten in place.
+    auto progress = [&](const char* end) {
+        std::fprintf(stderr, "\rcycle %lld of %lld, %zu bodies%s", (long long)cycles,
+                     (long long)o.cycles, task->BodyCount(), end);
+    };
     while (cycles < o.cycles && task->HasActive()) {
         task->Step(energy);
         ++cycles;
         if (o.progress) {
             auto now = std::chrono::steady_clock::now();
-            if (now - lastReport > std::chrono::milliseconds(200) || cycles == o.cycles) {
-                std::fprintf(stderr, "\rcycle %lld of %lld, %zu bodies", (long long)cycles,
-                             (long long)o.cycles, task->BodyCount());
+            if (now - lastReport > std::chrono::milliseconds(200)) {
+                progress("");
                 lastReport = now;
             }
         }
@@ -377,10 +381,8 @@ int Run(int argc, char** argv) {
             break;
         }
     }
-    writeFrame(); // the last state, unless it has its frame already
-    if (o.progress)
-        std::fprintf(stderr, "\rcycle %lld of %lld, %zu bodies\n", (long long)cycles,
-                     (long long)o.cycles, task->BodyCount());
+    writeFrame();                   // the last state, unless it has its frame already
+    if (o.progress) progress("\n"); // the final count, then the line ends
 
     if (o.dump) {
         std::string text = Dump(*task, cycles, names, task->Random()).dump() + "\n";

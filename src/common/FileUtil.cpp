@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +34,61 @@ int WriteFileAtomically(const std::string& path, std::string_view bytes) {
     if (closed != 0) return fail(errno);
     if (::rename(temp.c_str(), path.c_str()) != 0) return fail(errno);
     return 0;
+}
+
+int ReadWholeFile(const std::string& path, std::string& bytes) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        return err;
+    }
+    bytes.clear();
+    if (S_ISREG(st.st_mode)) bytes.reserve(std::size_t(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd);
+            return err;
+        }
+        if (n == 0) break;
+        bytes.append(buffer, std::size_t(n));
+    }
+    ::close(fd);
+    return 0;
+}
+
+std::string SystemReason(int err) {
+    switch (err) {
+    case ENOENT:
+        return "нет такого файла или каталога";
+    case EACCES:
+    case EPERM:
+        return "доступ запрещён";
+    case EISDIR:
+        return "это каталог, а не файл";
+    case ENOTDIR:
+        return "часть пути не является каталогом";
+    case ENAMETOOLONG:
+        return "слишком длинное имя";
+    case ELOOP:
+        return "слишком много символических ссылок";
+    case ENOMEM:
+        return "недостаточно памяти";
+    case EROFS:
+        return "файловая система только для чтения";
+    case ENOSPC:
+        return "нет места на диске";
+    case EDQUOT:
+        return "превышена дисковая квота";
+    default:
+        return std::strerror(err);
+    }
 }
 
 } // namespace growsim

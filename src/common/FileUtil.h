@@ -1,4 +1,4 @@
-// Files written whole or not at all.
+// Files read whole, and written whole or not at all; the system's reasons in Russian.
 #pragma once
 
 #include <string>
@@ -10,5 +10,12 @@ namespace growsim {
 // place, so a crash or a full disk never leaves a half-written file. On failure returns the
 // error number (the temporary file is removed); 0 on success.
 int WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+// Reads the whole file into `bytes`; on failure returns the error number (a directory gives
+// EISDIR), 0 on success.
+int ReadWholeFile(const std::string& path, std::string& bytes);
+
+// The reason for an error number, as the user reads it.
+std::string SystemReason(int err);
 
 } // namespace growsim

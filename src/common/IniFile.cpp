@@ -2,14 +2,9 @@
 
 #include "FileUtil.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace growsim {
 
@@ -50,26 +45,6 @@ bool SplitEntry(std::string_view line, std::string_view& key, std::string_view& 
     key = Trim(t.substr(0, eq));
     value = Trim(t.substr(eq + 1));
     return true;
-}
-
-const char* Reason(int err) {
-    switch (err) {
-    case EACCES:
-    case EPERM:
-        return "доступ запрещён";
-    case EROFS:
-        return "файловая система только для чтения";
-    case ENOSPC:
-        return "нет места на диске";
-    case EDQUOT:
-        return "превышена дисковая квота";
-    case ENOENT:
-        return "нет такого каталога";
-    case EISDIR:
-        return "это каталог, а не файл";
-    default:
-        return std::strerror(err);
-    }
 }
 
 } // namespace
@@ -217,7 +192,7 @@ std::string TIniFile::Text() const {
 
 bool TIniFile::Save(std::string& reason) const {
     if (int err = WriteFileAtomically(path_, Text())) {
-        reason = "Не удалось сохранить файл \"" + path_ + "\": " + Reason(err) + ".";
+        reason = "Не удалось сохранить файл \"" + path_ + "\": " + SystemReason(err) + ".";
         return false;
     }
     return true;

@@ -1,10 +1,7 @@
 #include "ChromosomeFile.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "FileUtil.h"
+
 #include <unordered_map>
 #include <vector>
 
@@ -294,64 +291,6 @@ bool ParseFileInteger(std::string_view text, std::int32_t& value) {
     return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& reason) {
-    auto fail = [&](int err) {
-        const char* why;
-        switch (err) {
-        case ENOENT:
-            why = "нет такого файла или каталога";
-            break;
-        case EACCES:
-            why = "доступ запрещён";
-            break;
-        case EISDIR:
-            why = "это каталог, а не файл";
-            break;
-        case ENOTDIR:
-            why = "часть пути не является каталогом";
-            break;
-        case ENAMETOOLONG:
-            why = "слишком длинное имя";
-            break;
-        case ELOOP:
-            why = "слишком много символических ссылок";
-            break;
-        case ENOMEM:
-            why = "недостаточно памяти";
-            break;
-        default:
-            why = std::strerror(err);
-            break;
-        }
-        reason = "Не удалось прочитать файл \"" + path + "\": " + why + ".";
-        return false;
-    };
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail(errno);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        return fail(err);
-    }
-    bytes.clear();
-    if (S_ISREG(st.st_mode)) bytes.reserve(std::size_t(st.st_size));
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            return fail(err);
-        }
-        if (n == 0) break;
-        bytes.append(buffer, std::size_t(n));
-    }
-    ::close(fd);
-    return true;
-}
-
 std::unique_ptr<TTask> ParseChromosomeText(std::string_view text, const TLoaderHost& host,
                                            TRandom& random) {
     return TLoader(host, random).Run(text);
@@ -359,8 +298,10 @@ std::unique_ptr<TTask> ParseChromosomeText(std::string_view text, const TLoaderH
 
 std::unique_ptr<TTask> LoadChromosomeFile(const std::string& path, const TLoaderHost& host,
                                           TRandom& random) {
-    std::string bytes, reason;
-    if (!ReadWholeFile(path, bytes, reason)) {
+    std::string bytes;
+    if (int err = ReadWholeFile(path, bytes)) {
+        const std::string reason =
+            "Не удалось прочитать файл \"" + path + "\": " + SystemReason(err) + ".";
         if (host.ReportError) host.ReportError(TLoadError{false, 0, reason, ""});
         return nullptr;
     }

@@ -43,9 +43,6 @@ std::unique_ptr<TTask> ParseChromosomeText(std::string_view text, const TLoaderH
 std::unique_ptr<TTask> LoadChromosomeFile(const std::string& path, const TLoaderHost& host,
                                           TRandom& random = ProcessRandom());
 
-// Reads a whole file; on failure returns false and a Russian reason that names the file.
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& reason);
-
 // A signed 32-bit integer of the file: decimal, or a 32-bit hexadecimal pattern after "$",
 // "X" or "0X", with an optional sign and nothing after the digits.
 bool ParseFileInteger(std::string_view text, std::int32_t& value);

@@ -45,7 +45,6 @@ protected:
 private:
     TMainForm& form_;
     int wheelRest_ = 0; // wheel movement short of a whole notch
-    friend class TMainForm;
 };
 
 // The settings (InActiveColor, DefActiveColor, DefThresholdEnergy, MaxItemsCount,
