@@ -6,7 +6,7 @@
 #include <map>
 
 using namespace growsim;
-using namespace growsim::bench;
+using namespace growsim::testing;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <map>
 
 using namespace growsim;
-using namespace growsim::bench;
+using namespace growsim::testing;
 
 namespace {
 

@@ -2,7 +2,6 @@
 #include "SceneRenderer.h"
 #include "cli_runner.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -67,11 +66,4 @@ TEST(CliPngTest, FramesEndWithTheFinalPicture) {
     EXPECT_NE(QImage(QString::fromStdString((dir / "frame-000000.png").string())),
               QImage(QString::fromStdString(png)));
     std::filesystem::remove_all(dir);
-}
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }

@@ -1,5 +1,5 @@
 #include "Cromosome_u.h"
-#include "model_helpers.h"
+#include "model_builders.h"
 
 #include <gtest/gtest.h>
 

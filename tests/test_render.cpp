@@ -1,7 +1,6 @@
 #include "SceneRenderer.h"
-#include "model_helpers.h"
+#include "model_builders.h"
 
-#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -262,11 +261,4 @@ TEST(RenderTest, ThePictureDoesNotDependOnTheNumberOfThreads) {
         }
     }
     SetRenderThreads(0);
-}
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }

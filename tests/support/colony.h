@@ -6,7 +6,7 @@
 #include <map>
 #include <memory>
 
-namespace growsim::bench {
+namespace growsim::testing {
 
 // A trunk that splits into two turned copies of itself and a side shoot, leaving a remnant;
 // shoots turn into leaves, which stop.
@@ -76,4 +76,4 @@ inline const TTask& Colony(std::size_t bodies) {
     return *task;
 }
 
-} // namespace growsim::bench
+} // namespace growsim::testing

@@ -1,0 +1,105 @@
+// The pinned runs through the model and through the runner: every file under examples/ and the
+// small fixtures must reach the very digests checked in under tests/pinned/.
+#include "ChromosomeFile.h"
+#include "cli_runner.h"
+#include "pinned_runs.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+using namespace growsim;
+using namespace growsim::testing;
+
+namespace {
+
+class PinnedRunTest : public ::testing::TestWithParam<TPinnedRun> {};
+
+std::string RunName(const ::testing::TestParamInfo<TPinnedRun>& info) {
+    std::string name = info.param.Name;
+    for (char& c : name)
+        if (c == '-') c = '_';
+    return name;
+}
+
+const std::vector<TPin> PinsOrFail(const TPinnedRun& run) {
+    auto pins = ReadPins(run);
+    if (!pins) ADD_FAILURE() << "no readable pin file " << run.PinPath();
+    return pins.value_or(std::vector<TPin>{});
+}
+
+TEST_P(PinnedRunTest, TheModelReachesThePinnedDigests) {
+    const TPinnedRun& run = GetParam();
+    const std::vector<TPin> got = RunModel(run);
+    if (const char* repin = std::getenv("GROWSIM_REPIN"); repin && std::string(repin) == "1") {
+        WritePins(run, got);
+        GTEST_SKIP() << "pinned anew: " << run.PinPath();
+    }
+    const std::vector<TPin> pins = PinsOrFail(run);
+    ASSERT_EQ(pins.size(), got.size());
+    for (std::size_t i = 0; i < pins.size(); ++i) {
+        ASSERT_EQ(pins[i].At, got[i].At);
+        const std::string difference = Difference(run, pins[i], got[i].Digest);
+        // The earliest checkpoint that differs says most about where the fault starts.
+        ASSERT_EQ(difference, "");
+    }
+}
+
+TEST_P(PinnedRunTest, TheRunnersDumpReachesThePinnedDigest) {
+    const TPinnedRun& run = GetParam();
+    const std::vector<TPin> pins = PinsOrFail(run);
+    ASSERT_FALSE(pins.empty());
+    const TPin& last = pins.back();
+    const auto dump = std::filesystem::path(WriteTemp(run.Name + ".json", ""));
+    std::string args = "run '" + run.Path() + "' --cycles " + std::to_string(last.At) +
+                       " --energy " + std::to_string(run.Energy) + " --max-bodies 0 --dump '" +
+                       dump.string() + "'";
+    if (!run.Start.empty()) args += " --start '" + run.Start + "'";
+    const CliResult r = RunCli(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto state = nlohmann::json::parse(ReadAll(dump));
+    std::filesystem::remove(dump);
+    EXPECT_EQ(Difference(run, last, DigestOf(state, ChromosomeNames(run))), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, PinnedRunTest, ::testing::ValuesIn(PinnedRuns()), RunName);
+
+// Each named fault of the growth rule must move a digest: the digest itself sees every field.
+TEST(StateDigestTest, EveryFieldOfTheStateMovesTheDigest) {
+    const TPinnedRun& run = PinnedRuns().front();
+    TRandom random;
+    growsim::TLoaderHost host;
+    auto task = growsim::LoadChromosomeFile(run.Path(), host, random);
+    ASSERT_TRUE(task);
+    task->Seed(0);
+    task->Step(20);
+    const TStateDigest base = DigestOf(*task, 1, random.RandomState);
+    growsim::TBody& b = task->GetBody(0);
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"x", [&] { b.X = std::nextafter(b.X, 1.0); }},
+        {"dir", [&] { b.DirY = std::nextafter(b.DirY, 1.0); }},
+        {"energy", [&] { b.Energy = std::nextafter(b.Energy, 0.0); }},
+        {"point", [&] { b.Points[3].Y = std::nextafter(b.Points[3].Y, 0.0); }},
+        {"fixed", [&] { b.Points[3].Fixed = true; }},
+        {"prev", [&] { b.Points[3].Prev = 5; }},
+        {"repeat", [&] { b.RepeatCounts.Increment(0); }},
+        {"weight", [&] { ++task->TotalEWeight; }},
+    };
+    for (const auto& [name, change] : changes) {
+        growsim::TBody saved = b;
+        const std::int64_t weight = task->TotalEWeight;
+        change();
+        EXPECT_NE(DigestOf(*task, 1, random.RandomState).Whole, base.Whole) << name;
+        b = saved;
+        task->TotalEWeight = weight;
+    }
+    EXPECT_EQ(DigestOf(*task, 1, random.RandomState), base);
+    EXPECT_NE(DigestOf(*task, 2, random.RandomState).Whole, base.Whole);
+    EXPECT_NE(DigestOf(*task, 1, random.RandomState + 1).Whole, base.Whole);
+}
+
+} // namespace
