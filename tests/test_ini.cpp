@@ -51,6 +51,39 @@ TEST(IniFileTest, WritesInPlaceAndKeepsOtherLines) {
                              "[Other]\nA=1\n\n[Settings]\nTimerFreq=-3\n");
 }
 
+TEST(IniFileTest, EachUntouchedLineKeepsItsOwnLineBreak) {
+    // Written: Width (changed), Height (the same value), Top (added to its section).
+    struct Case {
+        const char* name;
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"CRLF", "[MainForm]\r\nWidth=1\r\nHeight=2\r\n",
+         "[MainForm]\r\nWidth=5\r\nHeight=2\r\nTop=7\r\n"},
+        {"LF", "[MainForm]\nWidth=1\nHeight=2\n", "[MainForm]\nWidth=5\nHeight=2\nTop=7\n"},
+        {"no final break", "[MainForm]\nHeight = 2\nWidth=1",
+         "[MainForm]\nHeight = 2\nWidth=5\nTop=7\n"},
+        {"untouched last line without a break", "[MainForm]\r\nWidth=1\nHeight=2\n\n[X]\r\nA=1",
+         "[MainForm]\r\nWidth=5\r\nHeight=2\nTop=7\r\n\n[X]\r\nA=1"},
+        {"mixed", "[MainForm]\nWidth=1\r\nHeight=2\r\n; note\n",
+         "[MainForm]\nWidth=5\nHeight=2\r\n; note\nTop=7\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = WriteTemp("breaks.ini", c.before);
+        TIniFile ini(path);
+        ini.WriteInteger("MainForm", "Width", 5);
+        ini.WriteInteger("MainForm", "Height", 2);
+        ini.WriteInteger("MainForm", "Top", 7);
+        std::string reason;
+        ASSERT_TRUE(ini.Save(reason)) << reason;
+        EXPECT_EQ(ReadAll(path), c.after) << c.name;
+        // Saving what was read, untouched, gives the very bytes back.
+        ASSERT_TRUE(TIniFile(path).Save(reason));
+        EXPECT_EQ(ReadAll(path), c.after) << c.name;
+    }
+}
+
 TEST(IniFileTest, FailedSaveIntoAFolderThatCannotBeWritten) {
     // Root writes into any folder of an ordinary file system, but not into /proc.
     const bool root = ::geteuid() == 0;

@@ -96,32 +96,38 @@ TIniFile::TIniFile(std::string path) : path_(std::move(path)) {
     buffer << in.rdbuf();
     const std::string text = buffer.str();
     std::size_t start = 0;
-    bool first = true;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && text[i] != '\n') continue;
-        std::string line = text.substr(start, i - start);
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-            if (first) lineBreak_ = "\r\n";
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        TLine line;
+        if (end == std::string::npos) {
+            line.Text = text.substr(start);
+            start = text.size();
+        } else {
+            line.Text = text.substr(start, end - start);
+            line.Break = "\n";
+            if (!line.Text.empty() && line.Text.back() == '\r') {
+                line.Text.pop_back();
+                line.Break = "\r\n";
+            }
+            start = end + 1;
         }
-        if (i < text.size() || !line.empty()) lines_.push_back(std::move(line));
-        if (i < text.size()) first = false;
-        start = i + 1;
+        if (lines_.empty() && !line.Break.empty()) lineBreak_ = line.Break;
+        lines_.push_back(std::move(line));
     }
 }
 
 std::size_t TIniFile::FindSection(std::string_view section) const {
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-        auto name = HeaderName(lines_[i]);
+        auto name = HeaderName(lines_[i].Text);
         if (name && SameName(*name, section)) return i;
     }
     return std::string::npos;
 }
 
 std::size_t TIniFile::FindKey(std::size_t header, std::string_view key) const {
-    for (std::size_t i = header + 1; i < lines_.size() && !HeaderName(lines_[i]); ++i) {
+    for (std::size_t i = header + 1; i < lines_.size() && !HeaderName(lines_[i].Text); ++i) {
         std::string_view k, v;
-        if (SplitEntry(lines_[i], k, v) && SameName(k, key)) return i;
+        if (SplitEntry(lines_[i].Text, k, v) && SameName(k, key)) return i;
     }
     return std::string::npos;
 }
@@ -133,7 +139,7 @@ std::optional<std::string> TIniFile::ReadString(std::string_view section,
     std::size_t at = FindKey(header, key);
     if (at == std::string::npos) return std::nullopt;
     std::string_view k, v;
-    SplitEntry(lines_[at], k, v);
+    SplitEntry(lines_[at].Text, k, v);
     return std::string(v);
 }
 
@@ -153,24 +159,24 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool fal
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     std::size_t header = FindSection(section);
     if (header == std::string::npos) {
-        if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
-        lines_.push_back("[" + std::string(section) + "]");
-        lines_.push_back(std::string(key) + "=" + std::string(value));
+        if (!lines_.empty() && !Trim(lines_.back().Text).empty()) lines_.push_back(NewLine(""));
+        lines_.push_back(NewLine("[" + std::string(section) + "]"));
+        lines_.push_back(NewLine(std::string(key) + "=" + std::string(value)));
         return;
     }
     std::size_t at = FindKey(header, key);
     if (at != std::string::npos) {
         std::string_view k, v;
-        SplitEntry(lines_[at], k, v);
-        lines_[at] = std::string(k) + "=" + std::string(value);
+        SplitEntry(lines_[at].Text, k, v);
+        if (v != value) lines_[at] = NewLine(std::string(k) + "=" + std::string(value));
         return;
     }
     // After the section's last non-blank line.
     std::size_t last = header;
-    for (std::size_t i = header + 1; i < lines_.size() && !HeaderName(lines_[i]); ++i)
-        if (!Trim(lines_[i]).empty()) last = i;
+    for (std::size_t i = header + 1; i < lines_.size() && !HeaderName(lines_[i].Text); ++i)
+        if (!Trim(lines_[i].Text).empty()) last = i;
     lines_.insert(lines_.begin() + std::ptrdiff_t(last + 1),
-                  std::string(key) + "=" + std::string(value));
+                  NewLine(std::string(key) + "=" + std::string(value)));
 }
 
 void TIniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {
@@ -183,9 +189,11 @@ void TIniFile::WriteBool(std::string_view section, std::string_view key, bool va
 
 std::string TIniFile::Text() const {
     std::string text;
-    for (const std::string& line : lines_) {
-        text += line;
-        text += lineBreak_;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        text += lines_[i].Text;
+        // A last line without a break keeps it so, unless lines now follow it.
+        const bool last = i + 1 == lines_.size();
+        text += lines_[i].Break.empty() && !last ? lineBreak_ : lines_[i].Break;
     }
     return text;
 }

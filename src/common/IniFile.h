@@ -42,9 +42,18 @@ private:
     // Index of the key's line within the section starting at `header`, or npos.
     std::size_t FindKey(std::size_t header, std::string_view key) const;
 
+    // A line as read, with the break that ended it ("\r\n", "\n", or none for a last line
+    // without one), so that a line nobody writes is saved byte for byte.
+    struct TLine {
+        std::string Text;
+        std::string Break;
+    };
+    // A new or changed line, ended by the file's first line break.
+    TLine NewLine(std::string text) const { return {std::move(text), lineBreak_}; }
+
     std::string path_;
-    std::vector<std::string> lines_;
-    std::string lineBreak_ = "\n";
+    std::vector<TLine> lines_;
+    std::string lineBreak_ = "\n"; // the first line's break; "\n" for a new file
 };
 
 // The integer forms of the settings file; false when the text is none of them.
