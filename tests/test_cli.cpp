@@ -122,6 +122,25 @@ TEST(CliTest, ADumpFileIsWrittenWhole) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(CliTest, CsvAreaAndPerimeterOfTheSeed) {
+    // The seed's twelve points at radius 20, 30/57.3 radians apart, worked out by hand.
+    const std::string file = WriteTemp("seed.chr", "PART Seed {\n}\n");
+    const std::string csv = WriteTemp("seed.csv", "");
+    ASSERT_EQ(RunCli("run '" + file + "' --cycles 0 --csv '" + csv + "'").status, 0);
+    std::istringstream rows(ReadAll(csv));
+    std::string line;
+    std::getline(rows, line);
+    std::getline(rows, line);
+    std::vector<std::string> f;
+    std::stringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, ',');)
+        f.push_back(cell);
+    ASSERT_EQ(f.size(), 11u) << line;
+    EXPECT_EQ(f[8], "12");
+    EXPECT_NEAR(std::stod(f[9]), 1199.9999901813057, 1e-9);
+    EXPECT_NEAR(std::stod(f[10]), 124.23314139507909, 1e-9);
+}
+
 TEST(CliTest, CsvRowsMatchTheDump) {
     const std::string file =
         WriteTemp("csv.chr", "PART Root {\nTHRESHOLD 6\nCHILD PART=Root\n"

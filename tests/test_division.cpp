@@ -225,11 +225,13 @@ TEST(DivisionTest, ChildPointCountsRoundHalvesToEven) {
 TEST(DivisionTest, AngleTurnsAwayFromOrTowardTheFirstPoint) {
     // The first child runs from (-5, 0) to (5, 0): centre (0, 0), base angle 0 from the old
     // centre (0, -10), first point (-5, 0).
+    // The direction of h = +-30/57.3 = +-0.5235602094240838, worked out to 300 bits.
     struct Case {
         int angle;
-        double h;
+        double dirX, dirY;
     };
-    for (const Case& e : {Case{30, 30 / 57.3}, Case{-30, -30 / 57.3}, Case{0, 0.0}}) {
+    for (const Case& e : {Case{30, 0.49996660034157375, 0.8660446862275001},
+                          Case{-30, -0.49996660034157375, 0.8660446862275001}, Case{0, 0.0, 1.0}}) {
         TTask task;
         TChromosome& c = AddChromosome(task, 10);
         AddLink(c, {&c}, 1, e.angle);
@@ -238,10 +240,9 @@ TEST(DivisionTest, AngleTurnsAwayFromOrTowardTheFirstPoint) {
         const TBody& child = task.GetBody(DivideLast(task));
         ASSERT_EQ(child.X, 0.0);
         ASSERT_EQ(child.Points.front().X, -5.0);
-        EXPECT_EQ(child.DirX, std::sin(e.h)) << e.angle;
-        EXPECT_EQ(child.DirY, std::cos(e.h)) << e.angle;
+        EXPECT_NEAR(child.DirX, e.dirX, 1e-16) << e.angle;
+        EXPECT_NEAR(child.DirY, e.dirY, 1e-16) << e.angle;
     }
-    EXPECT_NEAR(std::sin(30 / 57.3), 0.5000, 1e-4);
 }
 
 TEST(DivisionTest, ChildWithoutAChromosomeIsStillBuilt) {

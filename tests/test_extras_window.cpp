@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMimeData>
+#include <QPainter>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -117,7 +118,7 @@ private slots:
             QVERIFY(std::abs(v.ScreenX(wx) - at.x()) <= 1.0);
             QVERIFY(std::abs(v.ScreenY(wy) - at.y()) <= 1.0);
         }
-        QCOMPARE(f.PanelText(5), QString::fromStdString(ZoomText(1.2 * 1.2 * 1.2 * 1.2)));
+        QCOMPARE(f.PanelText(5), QString("207.4%")); // four notches in: 1.2^4
     }
 
     void droppingFiles() {
@@ -154,6 +155,9 @@ private slots:
         const QImage written(png);
         QCOMPARE(written.convertToFormat(QImage::Format_RGB32),
                  RenderScene(*f.Task, f.CurrentView(), f.DrawSettings(), f.BackTile));
+        // The checkerboard starts at the top-left corner with a white cell of 10 pixels.
+        QCOMPARE(written.pixel(0, 0), qRgb(255, 255, 255));
+        QCOMPARE(written.pixel(10, 0), qRgb(235, 235, 235));
         // An existing file is replaced only when the user agrees; a typed size is used.
         f.ConfirmOverwrite = [](const QString&) { return false; };
         f.ChooseExportSize = [](QSize& s) {
@@ -172,6 +176,28 @@ private slots:
         QSvgRenderer parsed(svg);
         QVERIFY(parsed.isValid());
         QCOMPARE(parsed.viewBox(), QRect(QPoint(0, 0), f.PaintBox1->size()));
+        // Drawn, the vector picture shows the bodies' fill where the PNG shows it.
+        QImage drawn(f.PaintBox1->size(), QImage::Format_RGB32);
+        drawn.fill(qRgb(255, 0, 255));
+        {
+            QPainter painter(&drawn);
+            parsed.render(&painter);
+        }
+        const QImage reference =
+            RenderScene(*f.Task, f.CurrentView(), f.DrawSettings(), f.BackTile);
+        // Bodies are shaded by their energy: a body's pixel is any that is not background.
+        auto background = [](QRgb c) {
+            return c == qRgb(255, 255, 255) || c == qRgb(235, 235, 235);
+        };
+        int filled = 0, same = 0;
+        for (int y = 0; y < reference.height(); ++y)
+            for (int x = 0; x < reference.width(); ++x)
+                if (!background(reference.pixel(x, y))) {
+                    ++filled;
+                    same += !background(drawn.pixel(x, y)); // edges may fall differently
+                }
+        QVERIFY2(filled > 500, qPrintable(QString::number(filled)));
+        QVERIFY2(same > filled * 9 / 10, qPrintable(QString("%1 of %2").arg(same).arg(filled)));
 
         f.ChooseExportFile = [] { return QString("/nonexistent-dir/x.png"); };
         f.ExportActionExecute();
@@ -221,7 +247,16 @@ private slots:
                 QVERIFY(v.ScreenX(p.X) >= 0 && v.ScreenX(p.X) < v.Width);
                 QVERIFY(v.ScreenY(p.Y) >= 0 && v.ScreenY(p.Y) < v.Height);
             }
-        QCOMPARE(f.PanelText(5), QString::fromStdString(ZoomText(f.Scale)));
+        QCOMPARE(f.PanelText(5), QString::number(f.Scale * 100, 'f', 1) + "%");
+
+        // The lone seed spans 40 units each way about the origin (to within 2e-7): fitted with
+        // a margin of 10 pixels, the scale is the smaller of the two spans' ratios.
+        f.LoadChromosomeFile(Write("seed.chr", "PART Seed {\n}\n"));
+        f.FitActionExecute();
+        const double w = f.PaintBox1->width() - 20, h = f.PaintBox1->height() - 20;
+        QVERIFY(std::abs(f.Scale - std::min(w, h) / 40.0) < 1e-6);
+        QCOMPARE(f.OffsetX, 0);
+        QCOMPARE(f.OffsetY, 0);
     }
 };
 

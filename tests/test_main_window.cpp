@@ -80,9 +80,14 @@ private slots:
         QCOMPARE(f.ChromosomesComboBox->toolTip(), QString("Начать с данной части"));
         QCOMPARE(f.ChromosomesComboBox->width(), 145);
         QCOMPARE(f.ImageList1.size(), 9);
-        // No simulation: nothing is painted over the panel's face.
+        // No simulation: nothing is painted over the panel's face, not even the background.
         const QImage face = Picture();
-        QCOMPARE(face.pixel(5, 5), face.pixel(face.width() / 2, face.height() / 2));
+        const QRgb faceColour = face.pixel(0, 0);
+        QVERIFY(faceColour != qRgb(255, 255, 255) && faceColour != qRgb(235, 235, 235));
+        for (int y = 0; y < face.height(); ++y)
+            for (int x = 0; x < face.width(); ++x)
+                if (face.pixel(x, y) != faceColour)
+                    QFAIL(qPrintable(QString("pixel %1, %2").arg(x).arg(y)));
     }
 
     void successfulLoad() {
@@ -260,6 +265,34 @@ private slots:
             QCOMPARE(f.StepCount, steps + 1);
             QVERIFY(f.PauseButton->isChecked());
         }
+    }
+
+    void pausesAtTheTickThatReachesTheLimit_data() {
+        // kBranching grows 1 -> 4 -> 13 -> 40 bodies (every cell divides in the same cycle into
+        // three and a remnant); each row: the limit and the count at which the run pauses.
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("pausedAt");
+        QTest::newRow("reached exactly") << 4 << 4;
+        QTest::newRow("one more") << 5 << 13;
+        QTest::newRow("the next exactly") << 13 << 13;
+        QTest::newRow("one past") << 14 << 40;
+    }
+    void pausesAtTheTickThatReachesTheLimit() {
+        QFETCH(int, limit);
+        QFETCH(int, pausedAt);
+        TMainForm& f = Form();
+        f.MaxItemsCount = limit;
+        f.LoadChromosomeFile(Write("cells.chr", kBranching));
+        Press(f.RunButton);
+        for (int tick = 0; tick < 10000 && !f.PauseButton->isChecked(); ++tick) {
+            const int before = int(f.Task->BodyCount());
+            f.Timer1Timer();
+            const int after = int(f.Task->BodyCount());
+            // Only the tick at which the count reaches the limit pauses.
+            QCOMPARE(f.PauseButton->isChecked(), after >= limit);
+            QVERIFY(before < limit);
+        }
+        QCOMPARE(int(f.Task->BodyCount()), pausedAt);
     }
 
     void zoomSteps() {

@@ -300,6 +300,32 @@ TEST(GrowthTest, PointAtTheCentreMovesWithTheLastDirection) {
     EXPECT_EQ(body->Points[2].Y, 0.0);
 }
 
+TEST(BodyTest, OutlineAreaAndPerimeter) {
+    TTask task;
+    TChromosome& c = AddChromosome(task, 20);
+    struct Case {
+        const char* name;
+        std::unique_ptr<TBody> body;
+        double area, perimeter;
+    };
+    Case cases[] = {
+        {"square", MakeBody(task, &c, 1, 1, {{0, 0}, {2, 0}, {2, 2}, {0, 2}}), 4.0, 8.0},
+        {"square clockwise", MakeBody(task, &c, 1, 1, {{0, 2}, {2, 2}, {2, 0}, {0, 0}}), 4.0, 8.0},
+        {"3-4-5 triangle", MakeBody(task, &c, 0, 0, {{0, 0}, {3, 0}, {0, 4}}), 6.0, 12.0},
+        {"flat", MakeBody(task, &c, 0, 0, {{0, 0}, {1, 0}, {2, 0}}), 0.0, 4.0},
+    };
+    // The ring, not the list, decides the outline: the square's corners listed out of order.
+    auto shuffled = MakeBody(task, &c, 1, 1, {{0, 0}, {2, 2}, {2, 0}, {0, 2}});
+    shuffled->SetNext(0, 2), shuffled->SetNext(2, 1), shuffled->SetNext(1, 3),
+        shuffled->SetNext(3, 0);
+    EXPECT_EQ(OutlineArea(*shuffled), 4.0);
+    EXPECT_EQ(OutlinePerimeter(*shuffled), 8.0);
+    for (const Case& k : cases) {
+        EXPECT_EQ(OutlineArea(*k.body), k.area) << k.name;
+        EXPECT_EQ(OutlinePerimeter(*k.body), k.perimeter) << k.name;
+    }
+}
+
 TEST(RandomTest, FirstDrawsOfAFreshGenerator) {
     TRandom r;
     EXPECT_EQ(r.RandomBelow(12), 0u);
@@ -381,7 +407,23 @@ TEST(GrowthTest, GrowMatchesThePointByPointRuleBitForBit) {
         }
         task.Step(10.0 * double(task.BodyCount()));
     }
-    for (TBody* b : {centred.get(), cancelling.get()}) {
+    // Fixed points between free ones, and a point at the centre right after a pair that the
+    // two lanes move together: it moves along the direction of the pair's second point.
+    auto interleaved = MakeBody(task, &side, 0, 0,
+                                {{3, 1},
+                                 {2, -2, true},
+                                 {1, 3},
+                                 {0, 0},
+                                 {-2, -1, true},
+                                 {-1, 2},
+                                 {0, 0},
+                                 {4, -3},
+                                 {-3, -4},
+                                 {0, 0}});
+    auto interleavedOutward = std::make_unique<TBody>(*interleaved);
+    interleaved->DirX = 0.6, interleaved->DirY = -0.8;
+    for (TBody* b :
+         {centred.get(), cancelling.get(), interleaved.get(), interleavedOutward.get()}) {
         TBody fast = *b, slow = *b;
         Grow(fast, 4), ReferenceGrow(slow, 4);
         for (std::size_t k = 0; k < fast.PointCount(); ++k) {

@@ -65,12 +65,14 @@ TEST(RenderTest, TheSeedIsCentredWithRipenessColours) {
     EXPECT_EQ(image.pixel(80, 80), Rgb(32, 64, 32)); // point 9 at (-20, -0.0069)
     EXPECT_NE(image.pixel(100, 102), Rgb(32, 64, 32));
     // Symmetric about the centre: the filled run of row 80 reaches as far left as right.
+    // (Searches stop at the picture's edge, so a wrong outline shade fails instead of hanging.)
     int left = 100, right = 100;
-    while (image.pixel(left - 1, 80) != Rgb(32, 64, 32))
+    while (left > 1 && image.pixel(left - 1, 80) != Rgb(32, 64, 32))
         --left;
-    while (image.pixel(right + 1, 80) != Rgb(32, 64, 32))
+    while (right < 199 && image.pixel(right + 1, 80) != Rgb(32, 64, 32))
         ++right;
-    EXPECT_EQ(100 - left, right - 100);
+    EXPECT_EQ(left, 81);
+    EXPECT_EQ(right, 119);
 
     seed.Energy = 25; // past the threshold: the inactive colour
     const QImage ripe = RenderScene(s.task, ViewOf(201, 161), {}, MakeBackTile());
@@ -180,11 +182,32 @@ TEST(RenderTest, ZoomingFarInKeepsWorkingAndZoomingBackRestores) {
     EXPECT_EQ(inside.pixel(60, 45), qRgb(0, 128, 0));
     for (int i = 0; i < 5000; ++i)
         v.ZoomOut();
-    while (v.Scale < 0.99)
+    for (int i = 0; i < 100000 && v.Scale < 0.99; ++i)
         v.ZoomIn();
-    while (v.Scale > 1.01)
+    for (int i = 0; i < 100000 && v.Scale > 1.01; ++i)
         v.ZoomOut();
     EXPECT_NEAR(v.Scale, 1.0, 1e-9);
+}
+
+TEST(RenderTest, TheViewRoundsHalvesToTheEvenNeighbour) {
+    // Columns and rows from the view's origin at scale 1, and at scale 0.5.
+    struct Case {
+        double scale, world;
+        double offset; // from the origin
+    };
+    const Case cases[] = {
+        {1, 2.5, 2}, {1, -3.5, -4}, {1, 0.5, 0}, {1, 1.5, 2}, {1, -0.5, 0},
+        {1, 2.4, 2}, {1, 2.6, 3},   {0.5, 5, 2}, {0.5, 7, 4}, {0.5, -5, -2},
+    };
+    for (const Case& c : cases) {
+        TView v = ViewOf(200, 100);
+        v.Scale = c.scale;
+        EXPECT_EQ(v.ScreenX(c.world), v.OriginX() + c.offset) << c.scale << " x " << c.world;
+        EXPECT_EQ(v.ScreenY(c.world), v.OriginY() + c.offset) << c.scale << " y " << c.world;
+    }
+    TView v = ViewOf(200, 100);
+    EXPECT_EQ(v.OriginX(), 100);
+    EXPECT_EQ(v.OriginY(), 50);
 }
 
 TEST(RenderTest, FitViewHoldsTheWholeColony) {

@@ -98,13 +98,25 @@ private slots:
         WriteSettings("[MainForm]\nMaximized=1\nWidth=520\nHeight=410\n");
         auto f = Open();
         QVERIFY(f->StartMaximized);
+        QVERIFY(!f->isMaximized()); // created at the stored size
         f->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.get()));
-        f->FormActivate();
-        QVERIFY(f->isMaximized());
+        auto activate = [](QWidget* w) {
+            w->activateWindow();
+            QApplication::setActiveWindow(w);
+            return QTest::qWaitForWindowActive(w);
+        };
+        QVERIFY(activate(f.get()));
+        QTRY_VERIFY(f->isMaximized());
         QVERIFY(!f->StartMaximized);
         f->showNormal();
-        f->FormActivate(); // a later activation leaves it alone
+        QTRY_VERIFY(!f->isMaximized());
+        // A later activation (after another window had the focus) leaves it alone.
+        QWidget other;
+        other.show();
+        QVERIFY(activate(&other));
+        QVERIFY(activate(f.get()));
+        QTest::qWait(20);
         QVERIFY(!f->isMaximized());
         f->showMaximized();
         QVERIFY(f->isMaximized());

@@ -239,21 +239,12 @@ std::string BodiesCsv(const TTask& task, const std::vector<std::string>& names) 
     std::string csv = "index,chromosome,active,x,y,dir_x,dir_y,energy,points,area,perimeter\n";
     for (std::size_t i = 0; i < task.BodyCount(); ++i) {
         const TBody& b = task.GetBody(i);
-        double twiceArea = 0, perimeter = 0;
-        TPointRef p = 0;
-        for (std::size_t k = 0; k < b.PointCount(); ++k) {
-            const TBodyPoint& a = b.Points[std::size_t(p)];
-            const TBodyPoint& c = b.Points[std::size_t(a.Next)];
-            twiceArea += a.X * c.Y - c.X * a.Y;
-            perimeter += Distance(a, c);
-            p = a.Next;
-        }
         csv += std::to_string(i) + "," +
                CsvField(b.Chromosome ? names[std::size_t(b.Chromosome->Index)] : std::string()) +
                "," + (b.Chromosome ? "1" : "0") + "," + Real(b.X) + "," + Real(b.Y) + "," +
                Real(b.DirX) + "," + Real(b.DirY) + "," + Real(b.Energy) + "," +
-               std::to_string(b.PointCount()) + "," + Real(std::abs(twiceArea) / 2) + "," +
-               Real(perimeter) + "\n";
+               std::to_string(b.PointCount()) + "," + Real(OutlineArea(b)) + "," +
+               Real(OutlinePerimeter(b)) + "\n";
     }
     return csv;
 }

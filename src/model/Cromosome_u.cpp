@@ -107,6 +107,29 @@ double CentroidAngle(const TBody& body) {
     return std::atan2(mx - body.X, my - body.Y);
 }
 
+double OutlineArea(const TBody& body) {
+    double twiceArea = 0.0;
+    TPointRef p = 0;
+    for (std::size_t k = 0; k < body.PointCount(); ++k) {
+        const TBodyPoint& a = body.Points[std::size_t(p)];
+        const TBodyPoint& b = body.Points[std::size_t(a.Next)];
+        twiceArea += a.X * b.Y - b.X * a.Y;
+        p = a.Next;
+    }
+    return std::abs(twiceArea) / 2.0;
+}
+
+double OutlinePerimeter(const TBody& body) {
+    double length = 0.0;
+    TPointRef p = 0;
+    for (std::size_t k = 0; k < body.PointCount(); ++k) {
+        const TBodyPoint& a = body.Points[std::size_t(p)];
+        length += Distance(a, body.Points[std::size_t(a.Next)]);
+        p = a.Next;
+    }
+    return length;
+}
+
 // ---- Growth ----
 
 namespace {

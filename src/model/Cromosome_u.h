@@ -149,6 +149,10 @@ void LinkRing(TBody& body);
 void ReversePoints(TBody& body);
 // The angle atan2(dx, dy) from the centre to the mean of the points; 0 without points.
 double CentroidAngle(const TBody& body);
+// The area the outline ring encloses (shoelace rule, walked along Next from the first point)
+// and the ring's length.
+double OutlineArea(const TBody& body);
+double OutlinePerimeter(const TBody& body);
 
 // The direction in which a free point moves now. Leaves `direction` as it is and returns
 // false when the point lies exactly at the centre.
