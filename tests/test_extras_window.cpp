@@ -194,10 +194,14 @@ private slots:
             for (int x = 0; x < reference.width(); ++x)
                 if (!background(reference.pixel(x, y))) {
                     ++filled;
-                    same += !background(drawn.pixel(x, y)); // edges may fall differently
+                    // QPainter's edges may fall a pixel off ours: a near colour counts.
+                    const QRgb a = drawn.pixel(x, y), b = reference.pixel(x, y);
+                    same += std::abs(qRed(a) - qRed(b)) <= 40 &&
+                            std::abs(qGreen(a) - qGreen(b)) <= 40 &&
+                            std::abs(qBlue(a) - qBlue(b)) <= 40;
                 }
         QVERIFY2(filled > 500, qPrintable(QString::number(filled)));
-        QVERIFY2(same > filled * 9 / 10, qPrintable(QString("%1 of %2").arg(same).arg(filled)));
+        QVERIFY2(same > filled * 3 / 4, qPrintable(QString("%1 of %2").arg(same).arg(filled)));
 
         f.ChooseExportFile = [] { return QString("/nonexistent-dir/x.png"); };
         f.ExportActionExecute();

@@ -30,6 +30,10 @@ const std::vector<TPinnedRun>& PinnedRuns() {
     return runs;
 }
 
+void PrintTo(const TPinnedRun& run, std::ostream* out) {
+    *out << run.Name;
+}
+
 std::string TPinnedRun::Path() const {
     return std::string(GROWSIM_SOURCE_DIR) + "/" + File;
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ struct TPinnedRun {
 };
 
 const std::vector<TPinnedRun>& PinnedRuns();
+// How GoogleTest names a run in its messages.
+void PrintTo(const TPinnedRun& run, std::ostream* out);
 
 // What a pin file holds for one checkpoint.
 struct TPin {
