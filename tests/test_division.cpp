@@ -240,8 +240,8 @@ TEST(DivisionTest, AngleTurnsAwayFromOrTowardTheFirstPoint) {
         const TBody& child = task.GetBody(DivideLast(task));
         ASSERT_EQ(child.X, 0.0);
         ASSERT_EQ(child.Points.front().X, -5.0);
-        EXPECT_NEAR(child.DirX, e.dirX, 1e-16) << e.angle;
-        EXPECT_NEAR(child.DirY, e.dirY, 1e-16) << e.angle;
+        EXPECT_EQ(child.DirX, e.dirX) << e.angle; // correctly rounded, so to the last bit
+        EXPECT_EQ(child.DirY, e.dirY) << e.angle;
     }
 }
 

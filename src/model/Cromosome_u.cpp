@@ -1,5 +1,7 @@
 #include "Cromosome_u.h"
 
+#include "ExactMath.h"
+
 #include <algorithm>
 #include <cmath>
 #if defined(__SSE2__)
@@ -104,7 +106,7 @@ double CentroidAngle(const TBody& body) {
     auto n = double(body.Points.size());
     double mx = sx / n;
     double my = sy / n;
-    return std::atan2(mx - body.X, my - body.Y);
+    return ExactAtan2(mx - body.X, my - body.Y);
 }
 
 double OutlineArea(const TBody& body) {
@@ -315,8 +317,9 @@ TBody& TTask::Seed(std::size_t index) {
     seed.Points.reserve(kSeedPoints);
     for (int k = 0; k < kSeedPoints; ++k) {
         double theta = double(30 * k) / kDegreesPerRadian;
-        seed.AddPoint(
-            TBodyPoint(false, kSeedRadius * std::sin(theta), kSeedRadius * std::cos(theta)));
+        double sine, cosine;
+        ExactSinCos(theta, sine, cosine);
+        seed.AddPoint(TBodyPoint(false, kSeedRadius * sine, kSeedRadius * cosine));
     }
     LinkRing(seed);
     return seed;
@@ -510,22 +513,28 @@ void TTask::Split(std::unique_ptr<TBody> body) {
             if (reverse) ReversePoints(c);
 
             const TBodyPoint& f = c.Points.front();
-            double h = hasFixed ? std::atan2(c.X - body->X, c.Y - body->Y) : CentroidAngle(c);
+            double h = hasFixed ? ExactAtan2(c.X - body->X, c.Y - body->Y) : CentroidAngle(c);
+            TVector dir;
+            ExactSinCos(h, dir.X, dir.Y);
             const std::int32_t a = chromosome.GetConnection(k).Angle;
             if (a != 0) {
-                double turn = double(a) / kDegreesPerRadian;
-                TBodyPoint turned(false, c.X + std::sin(h + turn), c.Y + std::cos(h + turn));
-                TBodyPoint straight(false, c.X + std::sin(h), c.Y + std::cos(h));
+                const double turn = double(a) / kDegreesPerRadian;
+                TVector turnedDir;
+                ExactSinCos(h + turn, turnedDir.X, turnedDir.Y);
+                TBodyPoint turned(false, c.X + turnedDir.X, c.Y + turnedDir.Y);
+                TBodyPoint straight(false, c.X + dir.X, c.Y + dir.Y);
                 double dt = Distance(turned, f);
                 double ds = Distance(straight, f);
                 if ((dt < ds && a > 0) || (dt > ds && a < 0)) {
                     h = h - turn;
+                    ExactSinCos(h, dir.X, dir.Y);
                 } else {
                     h = h + turn;
+                    dir = turnedDir; // the direction of this very angle, drawn above
                 }
             }
-            c.DirX = std::sin(h);
-            c.DirY = std::cos(h);
+            c.DirX = dir.X;
+            c.DirY = dir.Y;
         }
         LinkRing(c);
     }
