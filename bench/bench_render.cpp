@@ -1,5 +1,5 @@
 // Painting whole colonies of about 10^3 to 10^5 bodies into a 1600 x 1000 picture.
-#include "SceneRenderer.h"
+#include "render/SceneRenderer.h"
 #include "colony.h"
 
 #include <QGuiApplication>

@@ -1,6 +1,7 @@
 // libFuzzer target: any bytes as a chromosome file, then a short run of whatever loads.
-#include "ChromosomeFile.h"
-#include "Cromosome_u.h"
+#include "model/ChromosomeFile.h"
+#include "common/TextEncoding.h"
+#include "model/Cromosome_u.h"
 
 #include <cstddef>
 #include <cstdint>

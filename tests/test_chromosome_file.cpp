@@ -1,4 +1,4 @@
-#include "ChromosomeFile.h"
+#include "model/ChromosomeFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "ChromosomeFile.h"
-#include "SceneRenderer.h"
+#include "model/ChromosomeFile.h"
+#include "render/SceneRenderer.h"
 #include "cli_runner.h"
 
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "Cromosome_u.h"
+#include "model/Cromosome_u.h"
 #include "model_builders.h"
 
 #include <gtest/gtest.h>

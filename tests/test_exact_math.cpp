@@ -1,6 +1,6 @@
 // The model's sine, cosine and arc tangent against MPFR, called here on its own: every result
 // must be the correctly rounded one, the last bit included.
-#include "ExactMath.h"
+#include "common/ExactMath.h"
 
 #include <gtest/gtest.h>
 #include <mpfr.h>

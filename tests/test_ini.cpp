@@ -1,4 +1,4 @@
-#include "IniFile.h"
+#include "common/IniFile.h"
 #include "cli_runner.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "main_f.h"
-#include "settings_f.h"
+#include "ui/main_f.h"
+#include "ui/settings_f.h"
 #include "window_sandbox.h"
 
 #include <QApplication>

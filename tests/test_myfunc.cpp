@@ -1,4 +1,5 @@
-#include "MyFunc.h"
+#include "common/MyFunc.h"
+#include "common/TextEncoding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The pinned runs through the window: loaded as a user loads them, started from the chosen
 // chromosome, run by the window's own timer, and compared at every pinned cycle count.
-#include "main_f.h"
+#include "ui/main_f.h"
 #include "pinned_runs.h"
 #include "window_sandbox.h"
 

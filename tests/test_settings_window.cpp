@@ -1,6 +1,6 @@
-#include "IniFile.h"
-#include "main_f.h"
-#include "settings_f.h"
+#include "common/IniFile.h"
+#include "ui/main_f.h"
+#include "ui/settings_f.h"
 #include "window_sandbox.h"
 
 #include <QApplication>

@@ -1,16 +1,17 @@
 // growsim-cli: runs a chromosome file without a window, as the window's timer would, and
 // writes the final state as JSON.
-#include "ChromosomeFile.h"
-#include "Cromosome_u.h"
-#include "FileUtil.h"
-#include "IniFile.h"
-#include "MyFunc.h"
-#include "Settings.h"
+#include "model/ChromosomeFile.h"
+#include "common/TextEncoding.h"
+#include "model/Cromosome_u.h"
+#include "common/WholeFiles.h"
+#include "common/IniFile.h"
+#include "common/MyFunc.h"
+#include "common/Settings.h"
 
 #include <nlohmann/json.hpp>
 
 #if GROWSIM_HAVE_RENDER
-#include "SceneRenderer.h"
+#include "render/SceneRenderer.h"
 #include <QImageWriter>
 #include <QSaveFile>
 #endif

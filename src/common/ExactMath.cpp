@@ -1,4 +1,4 @@
-#include "ExactMath.h"
+#include "common/ExactMath.h"
 
 #include <mpfr.h>
 

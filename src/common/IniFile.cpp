@@ -1,6 +1,6 @@
-#include "IniFile.h"
+#include "common/IniFile.h"
 
-#include "FileUtil.h"
+#include "common/WholeFiles.h"
 
 #include <cstdint>
 #include <fstream>

@@ -2,8 +2,8 @@
 // defaults for a missing file, section or key.
 #pragma once
 
-#include "IniFile.h"
-#include "MyFunc.h"
+#include "common/IniFile.h"
+#include "common/MyFunc.h"
 
 #include <cstdint>
 

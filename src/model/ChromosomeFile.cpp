@@ -1,6 +1,7 @@
-#include "ChromosomeFile.h"
+#include "model/ChromosomeFile.h"
+#include "common/TextEncoding.h"
 
-#include "FileUtil.h"
+#include "common/WholeFiles.h"
 
 #include <unordered_map>
 #include <vector>

@@ -3,7 +3,7 @@
 // meets its caller only through TLoaderHost and its result.
 #pragma once
 
-#include "Cromosome_u.h"
+#include "model/Cromosome_u.h"
 
 #include <cstdint>
 #include <functional>

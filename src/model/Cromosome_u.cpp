@@ -1,6 +1,6 @@
-#include "Cromosome_u.h"
+#include "model/Cromosome_u.h"
 
-#include "ExactMath.h"
+#include "common/ExactMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // rings, the growth cycle and division. Knows nothing of any GUI toolkit.
 #pragma once
 
-#include "MyFunc.h"
+#include "common/MyFunc.h"
 
 #include <cmath>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "SceneRenderer.h"
+#include "render/SceneRenderer.h"
 
 #include <QPolygon>
 #include <algorithm>

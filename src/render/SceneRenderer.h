@@ -3,8 +3,8 @@
 // Knows nothing of widgets; the window and the headless runner both draw through it.
 #pragma once
 
-#include "Cromosome_u.h"
-#include "MyFunc.h"
+#include "model/Cromosome_u.h"
+#include "common/MyFunc.h"
 
 #include <QImage>
 #include <QPainter>

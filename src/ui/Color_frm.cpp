@@ -1,4 +1,4 @@
-#include "Color_frm.h"
+#include "ui/Color_frm.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -2,7 +2,7 @@
 // colour chooser with the colour preselected.
 #pragma once
 
-#include "MyFunc.h"
+#include "common/MyFunc.h"
 
 #include <QColorDialog>
 #include <QFrame>

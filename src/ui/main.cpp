@@ -1,4 +1,4 @@
-#include "main_f.h"
+#include "ui/main_f.h"
 
 #include <QApplication>
 

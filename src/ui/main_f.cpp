@@ -1,9 +1,9 @@
-#include "main_f.h"
+#include "ui/main_f.h"
 
-#include "ChromosomeFile.h"
-#include "IniFile.h"
-#include "Settings.h"
-#include "settings_f.h"
+#include "model/ChromosomeFile.h"
+#include "common/IniFile.h"
+#include "common/Settings.h"
+#include "ui/settings_f.h"
 
 #include <QActionGroup>
 #include <QApplication>

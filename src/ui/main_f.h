@@ -3,10 +3,10 @@
 // the settings kept in settings.ini.
 #pragma once
 
-#include "Cromosome_u.h"
-#include "MyFunc.h"
-#include "SceneRenderer.h"
-#include "Settings.h"
+#include "model/Cromosome_u.h"
+#include "common/MyFunc.h"
+#include "render/SceneRenderer.h"
+#include "common/Settings.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 // Takes screenshots of the real window for the documentation: opens the main window, loads a
 // chromosome file, runs cycles through the timer's own handler and saves the window, then the
 // settings dialog, as PNG files. Not part of the application, which takes no arguments.
-#include "main_f.h"
-#include "settings_f.h"
+#include "ui/main_f.h"
+#include "ui/settings_f.h"
 
 #include <QApplication>
 #include <QDir>

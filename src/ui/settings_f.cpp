@@ -1,4 +1,4 @@
-#include "settings_f.h"
+#include "ui/settings_f.h"
 
 #include <QShowEvent>
 

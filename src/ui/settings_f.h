@@ -2,7 +2,7 @@
 // Components only; the main window fills it before each showing and reads it back on OK.
 #pragma once
 
-#include "Color_frm.h"
+#include "ui/Color_frm.h"
 
 #include <QCheckBox>
 #include <QDialog>

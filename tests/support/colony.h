@@ -1,7 +1,7 @@
 // Colonies for benchmarks, grown by the model itself from a branching chromosome set.
 #pragma once
 
-#include "Cromosome_u.h"
+#include "model/Cromosome_u.h"
 
 #include <map>
 #include <memory>

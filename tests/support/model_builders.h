@@ -1,7 +1,7 @@
 // Small builders for model tests: chromosomes, links and hand-made bodies.
 #pragma once
 
-#include "Cromosome_u.h"
+#include "model/Cromosome_u.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "pinned_runs.h"
 
-#include "ChromosomeFile.h"
+#include "model/ChromosomeFile.h"
+#include "common/TextEncoding.h"
 
 #include <fstream>
 #include <sstream>

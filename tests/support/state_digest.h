@@ -5,7 +5,7 @@
 // with one pinned value.
 #pragma once
 
-#include "Cromosome_u.h"
+#include "model/Cromosome_u.h"
 
 #include <nlohmann/json_fwd.hpp>
 

@@ -2,7 +2,7 @@
 // it writes touch nothing else; the window's messages are caught instead of shown.
 #pragma once
 
-#include "main_f.h"
+#include "ui/main_f.h"
 
 #include <QDir>
 #include <QStringList>

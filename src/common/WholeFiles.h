@@ -1,4 +1,5 @@
-// Files read whole, and written whole or not at all; the system's reasons in Russian.
+// Files read whole, and written whole or not at all (to a temporary file renamed into place);
+// the system's reasons in Russian.
 #pragma once
 
 #include <string>

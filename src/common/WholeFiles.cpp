@@ -1,4 +1,4 @@
-#include "FileUtil.h"
+#include "common/WholeFiles.h"
 
 #include <cerrno>
 #include <cstdlib>
