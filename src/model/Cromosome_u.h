@@ -20,6 +20,9 @@ class TTask;
 
 using TCandidates = std::vector<TChromosome*>;
 
+// Degrees per radian as the model counts them: the literal 57.3, not 180 / pi.
+inline constexpr double kDegreesPerRadian = 57.3;
+
 // One link: a piece into which a ripe body turns or divides.
 struct TChromosomeConnection {
     std::int32_t DWeight; // the piece's share of the cut outline
@@ -221,7 +224,10 @@ public:
     TRandom& Random() const { return *random_; }
 
 private:
+    // A ripe body with two or more links, cut into its children and a remnant.
     void Split(std::unique_ptr<TBody> body);
+    std::unique_ptr<TBody> MakeRemnant(const TBody& old, std::size_t firstChild,
+                                       std::size_t links) const;
 
     TRandom* random_;
     // Working storage reused from cycle to cycle.

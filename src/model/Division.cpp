@@ -1,0 +1,241 @@
+// Division of a ripe body: it stops, turns into another kind, or is cut along its outline
+// into one child per link around an inactive remnant.
+#include "model/Cromosome_u.h"
+
+#include "common/ExactMath.h"
+
+#include <algorithm>
+
+namespace growsim {
+
+void TTask::Divide(std::unique_ptr<TBody> body) {
+    body->Energy = 0.0;
+    const std::size_t links = body->Chromosome->ConnectionCount();
+    if (links == 0) {
+        body->SetChromosome(nullptr);
+        body->DirX = 0.0;
+        body->DirY = 0.0;
+        AddBody(std::move(body));
+    } else if (links == 1) {
+        body->SelectChromosome(&body->Chromosome->GetConnection(0).Targets);
+        AddBody(std::move(body));
+    } else {
+        Split(std::move(body));
+    }
+}
+
+TBodyPoint CutAlong(TCut& cut, double x) {
+    TBodyPoint p = cut.Points[cut.Head++];
+    double cx, cy;
+    for (;;) {
+        if (cut.Empty()) {
+            cx = p.X;
+            cy = p.Y;
+            break;
+        }
+        const TBodyPoint& q = cut.Front();
+        double a = Distance(p, q);
+        if (a >= x) {
+            double t = a == 0.0 ? 0.0 : x / a;
+            cx = (1.0 - t) * p.X + t * q.X;
+            cy = (1.0 - t) * p.Y + t * q.Y;
+            break;
+        }
+        x -= a;
+        p = q;
+        ++cut.Head;
+    }
+    // The cut now starts at the cut point; at least one entry before Head is free to hold it.
+    cut.Points[--cut.Head] = TBodyPoint(false, cx, cy);
+    return TBodyPoint(false, cx, cy);
+}
+
+std::unique_ptr<TBody> MakeChild(const TTask& task, const TBody& old, TCut& cut,
+                                 const TCandidates& candidates, double length) {
+    auto child = std::make_unique<TBody>(task, &old, 0.0, 0.0, &candidates);
+    double rounded = RoundHalfEven(length / 10.0 + 1.0);
+    auto count = rounded < 2.0 ? std::size_t(2) : std::size_t(rounded);
+    double step = length / double(count);
+    child->Points.reserve(count + 1);
+    child->AddPoint(cut.Front().Clone());
+    for (std::size_t i = 0; i < count; ++i)
+        child->AddPoint(CutAlong(cut, step));
+    TBodyPoint& first = child->Points.front();
+    TBodyPoint& last = child->Points.back();
+    first.Fixed = true;
+    last.Fixed = true;
+    child->X = (last.X + first.X) / 2.0;
+    child->Y = (last.Y + first.Y) / 2.0;
+    return child;
+}
+
+namespace {
+
+// The draw of a free start point on the outline. Where the outline is cut does not depend on
+// the point drawn, but the draw counts: the generator's state moves on.
+TPointRef DrawStartPoint(const TBody& body, TRandom& random) {
+    const std::vector<TBodyPoint>& pts = body.Points;
+    TPointRef start;
+    do {
+        start = TPointRef(random.RandomBelow(std::uint32_t(pts.size())));
+    } while (pts[std::size_t(start)].Fixed);
+    return start;
+}
+
+// The free stretch of the outline around `start`, in ring order, and the fixed points that
+// close it: the first met walking backward (A) and its ring neighbour (B); both are the same
+// point when only one is fixed, and there are none on an outline with no fixed point.
+struct TOutlineWalk {
+    bool HasFixed = false;
+    TPointRef A = kNoPoint, B = kNoPoint;
+};
+
+TOutlineWalk WalkFreeStretch(const TBody& body, TPointRef start, std::vector<TPointRef>& walk) {
+    const std::vector<TBodyPoint>& pts = body.Points;
+    const std::size_t n = pts.size();
+    // Backward from the start (collected in reverse), then the fixed run, then forward.
+    walk.clear();
+    TPointRef cur = start;
+    while (!pts[std::size_t(cur)].Fixed && walk.size() < n) {
+        walk.push_back(cur);
+        cur = pts[std::size_t(cur)].Prev;
+    }
+    std::reverse(walk.begin(), walk.end());
+    TOutlineWalk w;
+    std::size_t fixedCount = 0;
+    while (pts[std::size_t(cur)].Fixed && fixedCount < n) {
+        if (fixedCount == 0) w.A = cur;
+        if (fixedCount == 1) w.B = cur;
+        ++fixedCount;
+        cur = pts[std::size_t(cur)].Prev;
+    }
+    w.HasFixed = fixedCount > 0;
+    if (fixedCount == 1) w.B = w.A;
+    cur = pts[std::size_t(start)].Next;
+    while (!pts[std::size_t(cur)].Fixed && walk.size() < n) {
+        walk.push_back(cur);
+        cur = pts[std::size_t(cur)].Next;
+    }
+    return w;
+}
+
+// The open polyline the children are laid along: from A over the free stretch to B, or, on an
+// outline with no fixed point, the whole outline opened at the first listed point and run
+// against the ring, back to a copy of its start.
+void LayOutCut(const TBody& body, const TOutlineWalk& w, const std::vector<TPointRef>& walk,
+               TCut& cut) {
+    const std::vector<TBodyPoint>& pts = body.Points;
+    cut.Points.clear();
+    cut.Head = 0;
+    if (!w.HasFixed) {
+        const std::size_t n = pts.size();
+        cut.Points.reserve(n + 1);
+        TPointRef p = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            cut.Points.push_back(pts[std::size_t(p)]);
+            p = pts[std::size_t(p)].Prev;
+        }
+        cut.Points.push_back(cut.Points.front().Clone());
+        return;
+    }
+    cut.Points.reserve(walk.size() + 2);
+    cut.Points.push_back(pts[std::size_t(w.A)].Clone());
+    for (TPointRef p : walk)
+        cut.Points.push_back(pts[std::size_t(p)]);
+    cut.Points.push_back(pts[std::size_t(w.B)].Clone());
+}
+
+// The cut's length, summed in cut order.
+double CutLength(const TCut& cut) {
+    double total = 0.0;
+    for (std::size_t k = 1; k < cut.Points.size(); ++k)
+        total += Distance(cut.Points[k - 1], cut.Points[k]);
+    return total;
+}
+
+// Whether a child's point list runs the wrong way and must be reversed: with anchors, when its
+// first point lies nearer B than A; without, when it lies farther from the first child's last
+// point than from that child's first (the first child is never reversed).
+bool RunsBackward(const TBody& child, std::size_t k, const TBody& firstChild, bool hasFixed,
+                  const TBodyPoint& anchorA, const TBodyPoint& anchorB) {
+    const TBodyPoint& first = child.Points.front();
+    if (hasFixed) return Distance(first, anchorB) < Distance(first, anchorA);
+    return k != 0 &&
+           Distance(first, firstChild.Points.back()) > Distance(first, firstChild.Points.front());
+}
+
+// A child's direction: the angle from the old centre to its centre (with anchors) or to its
+// points' mean, turned by the link's angle to the side chosen by one turned probe.
+TVector ChildDirection(const TBody& child, const TBody& old, bool hasFixed, std::int32_t angle) {
+    double h = hasFixed ? ExactAtan2(child.X - old.X, child.Y - old.Y) : CentroidAngle(child);
+    TVector dir;
+    ExactSinCos(h, dir.X, dir.Y);
+    if (angle == 0) return dir;
+    const TBodyPoint& f = child.Points.front();
+    const double turn = double(angle) / kDegreesPerRadian;
+    TVector turnedDir;
+    ExactSinCos(h + turn, turnedDir.X, turnedDir.Y);
+    const TBodyPoint turned(false, child.X + turnedDir.X, child.Y + turnedDir.Y);
+    const TBodyPoint straight(false, child.X + dir.X, child.Y + dir.Y);
+    const double dt = Distance(turned, f);
+    const double ds = Distance(straight, f);
+    if ((dt < ds && angle > 0) || (dt > ds && angle < 0)) {
+        h = h - turn;
+        ExactSinCos(h, dir.X, dir.Y);
+        return dir;
+    }
+    return turnedDir; // the direction of h + turn, drawn above
+}
+
+} // namespace
+
+void TTask::Split(std::unique_ptr<TBody> body) {
+    const TPointRef start = DrawStartPoint(*body, *random_);
+    const TOutlineWalk walk = WalkFreeStretch(*body, start, walk_);
+    LayOutCut(*body, walk, walk_, cut_);
+    const double total = CutLength(cut_);
+    const TBodyPoint anchorA =
+        walk.HasFixed ? body->Points[std::size_t(walk.A)] : TBodyPoint(false, 0, 0);
+    const TBodyPoint anchorB =
+        walk.HasFixed ? body->Points[std::size_t(walk.B)] : TBodyPoint(false, 0, 0);
+
+    // One child per link, along consecutive stretches of the cut.
+    const TChromosome& chromosome = *body->Chromosome;
+    const std::size_t links = chromosome.ConnectionCount();
+    const std::size_t firstChild = Bodies.size();
+    for (std::size_t k = 0; k < links; ++k) {
+        const TChromosomeConnection& link = chromosome.GetConnection(k);
+        const double length = (double(link.DWeight) * total) / double(chromosome.TotalDWeight);
+        AddBody(MakeChild(*this, *body, cut_, link.Targets, length));
+    }
+    auto child = [&](std::size_t k) -> TBody& { return *Bodies[firstChild + k]; };
+
+    if (walk.HasFixed || links > 2) AddBody(MakeRemnant(*body, firstChild, links));
+
+    for (std::size_t k = 0; k < links; ++k) {
+        TBody& c = child(k);
+        if (c.Chromosome) {
+            if (RunsBackward(c, k, child(0), walk.HasFixed, anchorA, anchorB)) ReversePoints(c);
+            const TVector dir =
+                ChildDirection(c, *body, walk.HasFixed, chromosome.GetConnection(k).Angle);
+            c.DirX = dir.X;
+            c.DirY = dir.Y;
+        }
+        LinkRing(c);
+    }
+    // The old body and every point of the cut go; the children own points of their own.
+}
+
+std::unique_ptr<TBody> TTask::MakeRemnant(const TBody& old, std::size_t firstChild,
+                                          std::size_t links) const {
+    // The inactive body between the chords: the children's first points, then the last one's
+    // last point.
+    auto remnant = std::make_unique<TBody>(*this, &old, old.X, old.Y, nullptr);
+    remnant->Points.reserve(links + 1);
+    for (std::size_t k = 0; k < links; ++k)
+        remnant->AddPoint(Bodies[firstChild + k]->Points.front().Clone());
+    remnant->AddPoint(Bodies[firstChild + links - 1]->Points.back().Clone());
+    LinkRing(*remnant);
+    return remnant;
+}
+} // namespace growsim

@@ -1,0 +1,31 @@
+#include "render/Bands.h"
+
+#include "render/SceneRenderer.h"
+
+namespace growsim::render {
+
+namespace {
+// The most threads a picture is drawn on when the caller sets no limit.
+constexpr unsigned kDefaultThreadLimit = 8;
+// A band is at least this many rows high.
+constexpr int kMinBandRows = 32;
+std::atomic<int> renderThreadLimit{0};
+} // namespace
+
+int RenderThreads(int rows) {
+    int limit = renderThreadLimit.load();
+    if (limit <= 0)
+        limit =
+            int(std::min(kDefaultThreadLimit, std::max(1u, std::thread::hardware_concurrency())));
+    return std::clamp(rows / kMinBandRows, 1, limit);
+}
+
+} // namespace growsim::render
+
+namespace growsim {
+
+void SetRenderThreads(int threads) {
+    render::renderThreadLimit.store(threads);
+}
+
+} // namespace growsim
