@@ -145,4 +145,25 @@ std::string GetWorkDir() {
     return dir;
 }
 
+namespace {
+bool ParseSide(std::string_view text, int& value) {
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && value >= 1 &&
+           value <= kMaxPictureSide;
+}
+} // namespace
+
+bool ParsePictureSize(std::string_view text, int& width, int& height) {
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string_view::npos) return false;
+    int w = 0, h = 0;
+    if (!ParseSide(text.substr(0, x), w) || !ParseSide(text.substr(x + 1), h)) return false;
+    width = w, height = h;
+    return true;
+}
+
 } // namespace growsim

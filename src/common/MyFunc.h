@@ -55,4 +55,11 @@ std::string GetWorkDir();
 // Rounds to the nearest integer, halves to the even neighbour.
 double RoundHalfEven(double value);
 
+// The largest width or height of a picture, in pixels.
+inline constexpr int kMaxPictureSide = 32768;
+
+// A picture size typed as "WxH" (blanks around the numbers and an upper-case X allowed), both
+// from 1 to kMaxPictureSide; false for anything else.
+bool ParsePictureSize(std::string_view text, int& width, int& height);
+
 } // namespace growsim

@@ -292,6 +292,13 @@ bool ParseFileInteger(std::string_view text, std::int32_t& value) {
     return true;
 }
 
+TLoaderHost HostWithDefaults(const TSettings& settings) {
+    TLoaderHost host;
+    host.DefActiveColor = settings.DefActiveColor;
+    host.DefThresholdEnergy = settings.DefThresholdEnergy;
+    return host;
+}
+
 std::unique_ptr<TTask> ParseChromosomeText(std::string_view text, const TLoaderHost& host,
                                            TRandom& random) {
     return TLoader(host, random).Run(text);

@@ -3,6 +3,7 @@
 // meets its caller only through TLoaderHost and its result.
 #pragma once
 
+#include "common/Settings.h"
 #include "model/Cromosome_u.h"
 
 #include <cstdint>
@@ -32,6 +33,9 @@ struct TLoaderHost {
     std::function<void(const std::string& name)> NameDeclared; // each name, in file order
     std::function<void(const TLoadError& error)> ReportError;  // the first error only
 };
+
+// A host with the settings' colour and threshold for chromosomes whose blocks set none.
+TLoaderHost HostWithDefaults(const TSettings& settings);
 
 // Parses decoded (UTF-8) file text. Returns the simulation, or nothing after reporting the
 // first error. A NUL character ends the text.

@@ -236,4 +236,13 @@ private:
     TCut cut_;
 };
 
+// The rule of the window's timer and of the runner: a cycle runs only while the simulation has
+// an active body, and the run pauses once the body count has reached the limit.
+inline bool CycleMayRun(const TTask& task) {
+    return task.HasActive();
+}
+inline bool AtBodyLimit(const TTask& task, std::int64_t limit) {
+    return std::int64_t(task.BodyCount()) >= limit;
+}
+
 } // namespace growsim

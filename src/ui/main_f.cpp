@@ -1,21 +1,30 @@
 #include "ui/main_f.h"
 
-#include "model/ChromosomeFile.h"
 #include "common/IniFile.h"
 #include "common/Settings.h"
+#include "model/ChromosomeFile.h"
+#include "render/Pictures.h"
+#include "render/SceneRenderer.h"
+#include "ui/PaintBox.h"
 #include "ui/settings_f.h"
 
+#include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
 #include <QFileIconProvider>
+#include <QFileInfo>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QHelpEvent>
-#include <QImageWriter>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -23,8 +32,12 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <QScreen>
+#include <QStatusBar>
 #include <QSvgGenerator>
 #include <QSvgRenderer>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -61,51 +74,6 @@ const char* const kIcons[9] = {"0-open",    "1-settings", "2-run",  "3-pause", "
 
 } // namespace
 
-// ---- The drawing surface ----
-
-TPaintBox::TPaintBox(TMainForm& form, QWidget* parent) : QWidget(parent), form_(form) {
-    setObjectName("PaintBox1");
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
-    setAutoFillBackground(false);
-}
-
-void TPaintBox::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    form_.PaintBox1Paint(painter);
-}
-
-void TPaintBox::mousePressEvent(QMouseEvent* e) {
-    form_.PaintBox1MouseDown(e->button(), e->position().toPoint().x(), e->position().toPoint().y());
-}
-
-void TPaintBox::mouseMoveEvent(QMouseEvent* e) {
-    form_.PaintBox1MouseMove(e->position().toPoint().x(), e->position().toPoint().y());
-}
-
-void TPaintBox::mouseReleaseEvent(QMouseEvent* e) {
-    form_.PaintBox1MouseUp(e->button(), e->position().toPoint().x(), e->position().toPoint().y());
-}
-
-void TPaintBox::wheelEvent(QWheelEvent* e) {
-    wheelRest_ += e->angleDelta().y();
-    const int notches = wheelRest_ / QWheelEvent::DefaultDeltasPerStep;
-    wheelRest_ -= notches * QWheelEvent::DefaultDeltasPerStep;
-    const QPoint at = e->position().toPoint();
-    if (notches != 0) form_.PaintBox1Wheel(at.x(), at.y(), notches);
-    e->accept();
-}
-
-void TPaintBox::contextMenuEvent(QContextMenuEvent* e) {
-    QMenu menu(this);
-    menu.addAction(form_.StepAction);
-    menu.addSeparator();
-    menu.addAction(form_.FitAction);
-    menu.addAction(form_.ActualSizeAction);
-    menu.addSeparator();
-    menu.addAction(form_.ExportAction);
-    menu.exec(e->globalPos());
-}
-
 // ---- The window ----
 
 TMainForm::TMainForm() {
@@ -119,6 +87,23 @@ TMainForm::TMainForm() {
     for (const char* name : kIcons)
         ImageList1.push_back(Icon(QString(":/icons/%1.svg").arg(name)));
 
+    CreateActions();
+    CreateToolBar();
+    CreateDrawingArea();
+    CreateStatusBar();
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+
+    InstallDialogs();
+    setAcceptDrops(true);
+
+    FormCreate();
+    SettingsForm = new TSettingsForm(this);
+}
+
+// The seven actions of the tool bar, and the commands beyond it.
+void TMainForm::CreateActions() {
     LoadFileAction = MakeAction("LoadFileAction", "Загрузить", 0);
     SettingsAction = MakeAction("SettingsAction", "Настройки", 1);
     RunAction = MakeAction("RunAction", "Выполнить", 2);
@@ -157,7 +142,10 @@ TMainForm::TMainForm() {
     group->addAction(RunAction);
     group->addAction(PauseAction);
     PauseAction->setChecked(true);
+}
 
+// The tool bar: buttons, separators and the chromosome box, in their order.
+void TMainForm::CreateToolBar() {
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName("ToolBar1");
     ToolBar1->setMovable(false);
@@ -188,7 +176,10 @@ TMainForm::TMainForm() {
     ToolButton6 = MakeSeparator("ToolButton6");
     RunButton = MakeButton("RunButton", RunAction);
     PauseButton = MakeButton("PauseButton", PauseAction);
+}
 
+// Panel1 with its sunken edge, and the drawing surface inside it.
+void TMainForm::CreateDrawingArea() {
     Panel1 = new QFrame(this);
     Panel1->setObjectName("Panel1");
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -198,7 +189,10 @@ TMainForm::TMainForm() {
     PaintBox1 = new TPaintBox(*this, Panel1);
     layout->addWidget(PaintBox1);
     setCentralWidget(Panel1);
+}
 
+// The eight status panels: label, value, label, value, ...; the last takes the rest of the bar.
+void TMainForm::CreateStatusBar() {
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName("StatusBar1");
     StatusBar1->setSizeGripEnabled(false);
@@ -209,26 +203,25 @@ TMainForm::TMainForm() {
         Qt::Alignment align;
         bool lowered;
     };
-    const PanelSpec specs[8] = {
+    const PanelSpec specs[kPanelCount] = {
         {"Шаг", 50, Qt::AlignRight, false},     {"0", 60, Qt::AlignHCenter, true},
         {"Частей", 60, Qt::AlignRight, false},  {"0", 50, Qt::AlignHCenter, true},
         {"Масштаб", 60, Qt::AlignRight, false}, {"100%", 60, Qt::AlignHCenter, true},
         {"Файл", 50, Qt::AlignRight, false},    {"", 0, Qt::AlignLeft, true},
     };
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < kPanelCount; ++i) {
         auto* label = new QLabel(QString::fromUtf8(specs[i].text), StatusBar1);
         label->setObjectName(QString("StatusPanel%1").arg(i));
         label->setAlignment(specs[i].align | Qt::AlignVCenter);
         label->setFrameStyle(specs[i].lowered ? (QFrame::Panel | QFrame::Sunken) : QFrame::NoFrame);
         if (specs[i].width > 0) label->setFixedWidth(specs[i].width);
-        StatusBar1->addWidget(label, i == 7 ? 1 : 0); // the last panel takes the rest
+        StatusBar1->addWidget(label, i == kFilePanel ? 1 : 0); // the last panel takes the rest
         Panels[i] = label;
     }
+}
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName("Timer1");
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-
+// How the window asks and tells: message boxes, the file dialogs, the picture size.
+void TMainForm::InstallDialogs() {
     ShowMessage = [this](const QString& text) {
         QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), text,
                         QMessageBox::Ok, this);
@@ -256,11 +249,10 @@ TMainForm::TMainForm() {
             this, "Размер рисунка", "Ширина и высота в точках:", QLineEdit::Normal,
             QString("%1x%2").arg(size.width()).arg(size.height()), &ok);
         if (!ok) return false;
-        const QStringList parts = text.toLower().split('x');
-        const int w = parts.size() == 2 ? parts[0].trimmed().toInt() : 0;
-        const int h = parts.size() == 2 ? parts[1].trimmed().toInt() : 0;
-        if (w < 1 || h < 1 || w > 32768 || h > 32768) {
-            ShowMessage("Размер рисунка задаётся как ШИРИНАxВЫСОТА, от 1 до 32768 точек.");
+        int w = 0, h = 0;
+        if (!ParsePictureSize(text.toStdString(), w, h)) {
+            ShowMessage(QString("Размер рисунка задаётся как ШИРИНАxВЫСОТА, от 1 до %1 точек.")
+                            .arg(kMaxPictureSide));
             return false;
         }
         size = QSize(w, h);
@@ -272,10 +264,6 @@ TMainForm::TMainForm() {
                    QString("Файл \"%1\" уже существует. Заменить его?").arg(path)) ==
                QMessageBox::Yes;
     };
-    setAcceptDrops(true);
-
-    FormCreate();
-    SettingsForm = new TSettingsForm(this);
 }
 
 TMainForm::~TMainForm() = default;
@@ -478,9 +466,7 @@ void TMainForm::ReportLineError(const QString& text) {
 void TMainForm::LoadChromosomeFile(const QString& fileName) {
     const QString name = fileName; // a reload passes the panel's text, which the reset clears
     ResetTask();
-    TLoaderHost host;
-    host.DefActiveColor = DefActiveColor;
-    host.DefThresholdEnergy = DefThresholdEnergy;
+    TLoaderHost host = HostWithDefaults(*this);
     host.NameDeclared = [this](const std::string& n) {
         ChromosomesComboBox->addItem(QString::fromStdString(n));
     };
@@ -498,9 +484,9 @@ void TMainForm::LoadChromosomeFile(const QString& fileName) {
     OffsetX = 0;
     OffsetY = 0;
     StepCount = 0;
-    Panels[1]->setText(QString::number(StepCount));
-    Panels[3]->setText(QString::number(Task->BodyCount()));
-    Panels[7]->setText(name);
+    Panels[kStepPanel]->setText(QString::number(StepCount));
+    Panels[kBodiesPanel]->setText(QString::number(Task->BodyCount()));
+    Panels[kFilePanel]->setText(name);
     ShowZoom();
     for (QAction* a : {ReStartAction, RunAction, PauseAction, ZoomInAction, ZoomOutAction,
                        RunPauseAction, StepAction, FitAction, ActualSizeAction, ExportAction})
@@ -517,7 +503,7 @@ void TMainForm::LoadFileActionExecute() {
 }
 
 void TMainForm::ReStartActionExecute() {
-    LoadChromosomeFile(Panels[7]->text());
+    LoadChromosomeFile(Panels[kFilePanel]->text());
 }
 
 void TMainForm::ReleaseFocus() {
@@ -542,25 +528,25 @@ void TMainForm::ChromosomesComboBoxClick() {
     OffsetX = 0;
     OffsetY = 0;
     StepCount = 0;
-    Panels[1]->setText(QString::number(StepCount));
-    Panels[3]->setText(QString::number(Task->BodyCount())); // before the seed: "0"
+    Panels[kStepPanel]->setText(QString::number(StepCount));
+    Panels[kBodiesPanel]->setText(QString::number(Task->BodyCount())); // before the seed: "0"
     ShowZoom();
     Task->Seed(std::size_t(index));
     Repaint();
 }
 
 void TMainForm::Timer1Timer() {
-    if (!Task || PauseAction->isChecked() || !Task->HasActive()) return;
+    if (!Task || PauseAction->isChecked() || !CycleMayRun(*Task)) return;
     RunCycle();
 }
 
 void TMainForm::RunCycle() {
     Task->Step(double(EnergyPerCycle));
     ++StepCount;
-    Panels[1]->setText(QString::number(StepCount));
-    Panels[3]->setText(QString::number(Task->BodyCount()));
+    Panels[kStepPanel]->setText(QString::number(StepCount));
+    Panels[kBodiesPanel]->setText(QString::number(Task->BodyCount()));
     // Set directly: the pause handler does not run.
-    if (std::int64_t(Task->BodyCount()) >= MaxItemsCount) PauseAction->setChecked(true);
+    if (AtBodyLimit(*Task, MaxItemsCount)) PauseAction->setChecked(true);
     Repaint();
 }
 
@@ -624,29 +610,27 @@ void TMainForm::dropEvent(QDropEvent* e) {
 bool TMainForm::ExportPicture(const QString& path, QSize size, QString& error) {
     if (!Task) return false;
     TView view = CurrentView();
+    if (QFileInfo(path).suffix().compare("svg", Qt::CaseInsensitive) != 0) {
+        view.Width = size.width(), view.Height = size.height();
+        std::string reason;
+        const bool saved = SavePng(RenderScene(*Task, view, DrawSettings(), BackTile),
+                                   QFile::encodeName(path).toStdString(), reason);
+        if (!saved) error = QString::fromStdString(reason);
+        return saved;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         error = file.errorString();
         return false;
     }
-    if (QFileInfo(path).suffix().compare("svg", Qt::CaseInsensitive) == 0) {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&file);
-        svg.setSize(QSize(view.Width, view.Height));
-        svg.setViewBox(QRect(0, 0, view.Width, view.Height));
-        svg.setTitle("growsim");
-        QPainter painter(&svg);
-        DrawScene(painter, *Task, view, DrawSettings(), BackTile);
-        painter.end();
-    } else {
-        view.Width = size.width(), view.Height = size.height();
-        QImageWriter writer(&file, "png");
-        if (!writer.write(RenderScene(*Task, view, DrawSettings(), BackTile))) {
-            error = writer.errorString();
-            file.cancelWriting();
-            return false;
-        }
-    }
+    QSvgGenerator svg;
+    svg.setOutputDevice(&file);
+    svg.setSize(QSize(view.Width, view.Height));
+    svg.setViewBox(QRect(0, 0, view.Width, view.Height));
+    svg.setTitle("growsim");
+    QPainter painter(&svg);
+    DrawScene(painter, *Task, view, DrawSettings(), BackTile);
+    painter.end();
     if (!file.commit()) {
         error = file.errorString();
         return false;
@@ -702,16 +686,16 @@ TView TMainForm::CurrentView() const {
     return view;
 }
 
+QString TMainForm::PanelText(int i) const {
+    return Panels[i]->text();
+}
+
 TDrawSettings TMainForm::DrawSettings() const {
-    TDrawSettings s;
-    s.InActiveColor = InActiveColor;
-    s.ShowDirection = ShowDirection;
-    s.UseWire = UseWire;
-    return s;
+    return DrawSettingsOf(*this);
 }
 
 void TMainForm::ShowZoom() {
-    Panels[5]->setText(QString::fromStdString(ZoomText(Scale)));
+    Panels[kZoomPanel]->setText(QString::fromStdString(ZoomText(Scale)));
 }
 
 void TMainForm::Repaint() {

@@ -3,49 +3,36 @@
 // the settings kept in settings.ini.
 #pragma once
 
-#include "model/Cromosome_u.h"
 #include "common/MyFunc.h"
-#include "render/SceneRenderer.h"
 #include "common/Settings.h"
+#include "model/Cromosome_u.h"
 
-#include <QAction>
-#include <QComboBox>
-#include <QFileDialog>
-#include <QFrame>
 #include <QImage>
-#include <QLabel>
 #include <QMainWindow>
 #include <QPixmap>
-#include <QStatusBar>
-#include <QTimer>
-#include <QToolBar>
-#include <QToolButton>
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <string>
+
+class QAction;
+class QComboBox;
+class QFileDialog;
+class QFrame;
+class QLabel;
+class QMimeData;
+class QPainter;
+class QStatusBar;
+class QTimer;
+class QToolBar;
+class QToolButton;
 
 namespace growsim {
 
-class TMainForm;
+class TPaintBox;
 class TSettingsForm;
-
-// The drawing surface: paints nothing of its own and hands its events to the window.
-class TPaintBox : public QWidget {
-public:
-    explicit TPaintBox(TMainForm& form, QWidget* parent);
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void wheelEvent(QWheelEvent* e) override;
-    void contextMenuEvent(QContextMenuEvent* e) override;
-
-private:
-    TMainForm& form_;
-    int wheelRest_ = 0; // wheel movement short of a whole notch
-};
+struct TDrawSettings;
+struct TView;
 
 // The settings (InActiveColor, DefActiveColor, DefThresholdEnergy, MaxItemsCount,
 // EnergyPerCycle, TimerFreq, ShowDirection, UseWire) are fields of the window.
@@ -71,7 +58,19 @@ public:
     QTimer* Timer1;
     QFileDialog* OpenDialog1 = nullptr; // made when first needed (OpenDialog())
     QStatusBar* StatusBar1;
-    QLabel* Panels[8];
+    // The status panels: a label, then its value, four times; the file's panel takes the rest.
+    enum TPanel : int {
+        kStepLabel,
+        kStepPanel,
+        kBodiesLabel,
+        kBodiesPanel,
+        kZoomLabel,
+        kZoomPanel,
+        kFileLabel,
+        kFilePanel,
+        kPanelCount
+    };
+    QLabel* Panels[kPanelCount];
     QFrame* Panel1;
     TPaintBox* PaintBox1;
     TSettingsForm* SettingsForm;
@@ -130,7 +129,7 @@ public:
     void SetTimerInterval(std::int32_t ms);
     // The file-open dialog: "*.chr", default extension chr, starting in WorkDir.
     QFileDialog* OpenDialog();
-    QString PanelText(int i) const { return Panels[i]->text(); }
+    QString PanelText(int i) const;
     // The view as the renderer sees it, for the current size of PaintBox1.
     TView CurrentView() const;
     TDrawSettings DrawSettings() const;
@@ -148,6 +147,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void CreateActions();
+    void CreateToolBar();
+    void CreateDrawingArea();
+    void CreateStatusBar();
+    void InstallDialogs();
     void FormCreate();
     void RunCycle();
     void ApplyView(const TView& view);

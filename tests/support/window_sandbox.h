@@ -2,7 +2,20 @@
 // it writes touch nothing else; the window's messages are caught instead of shown.
 #pragma once
 
+#include "render/SceneRenderer.h"
+#include "ui/PaintBox.h"
 #include "ui/main_f.h"
+
+// The window tests reach into the window's components.
+#include <QAction>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <QDir>
 #include <QStringList>

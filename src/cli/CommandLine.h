@@ -1,0 +1,34 @@
+// The runner's command line as the commands see it, and its two ways of failing: a wrong
+// command line (one line on standard error, exit status 2) and a rejected file (the window's
+// message, exit status 1).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace growsim {
+
+struct TRunOptions {
+    std::string File;
+    std::int64_t Cycles = 100;
+    std::optional<std::string> Start;
+    std::optional<std::int32_t> Energy;
+    std::optional<std::int64_t> MaxBodies;
+    std::optional<std::string> Settings, Dump, Png, Frames, Csv;
+    int Width = 800, Height = 600;
+    double Scale = 1.0;
+    bool Wire = false, Directions = false, Progress = false, Fit = false;
+    std::int64_t Every = 1;
+};
+
+// One line on standard error saying what is wrong with the command line, then exit status 2.
+[[noreturn]] void CommandLineError(const std::string& what);
+
+// A rejected file's message, a line of standard error for each of its lines, then exit status 1.
+[[noreturn]] void FileRejected(const std::string& text);
+
+int RunCommand(const TRunOptions& options);
+int CheckCommand(const std::string& file);
+
+} // namespace growsim
