@@ -10,6 +10,8 @@ namespace growsim {
 
 namespace {
 
+// Blanks and tabs (and the CR of a CRLF line); the chromosome file trims every control
+// character instead.
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
         s.remove_prefix(1);
@@ -49,6 +51,8 @@ bool SplitEntry(std::string_view line, std::string_view& key, std::string_view& 
 
 } // namespace
 
+// Not the chromosome file's grammar (ParseFileInteger): the settings file takes "0x" only with
+// digits after it and no bare "X", and a decimal value must fit 32 bits.
 bool ParseIniInteger(std::string_view text, std::int32_t& value) {
     bool negative = false;
     std::string_view digits = text;

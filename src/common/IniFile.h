@@ -16,8 +16,6 @@ public:
     // Reads the file when it exists and can be read; otherwise starts empty.
     explicit TIniFile(std::string path);
 
-    const std::string& Path() const { return path_; }
-
     std::optional<std::string> ReadString(std::string_view section, std::string_view key) const;
     // Decimal, "0x"/"0X" hexadecimal (longer than two characters) or "$" hexadecimal;
     // anything else, or a missing key, gives `fallback`.

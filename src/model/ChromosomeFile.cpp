@@ -21,6 +21,8 @@ std::string Quoted(std::string_view prefix, std::string_view name, std::string_v
     return s;
 }
 
+// Trims every character up to the blank (control characters included), as the file format
+// always has; the settings file's own trim takes only blanks, tabs and a line's CR.
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32)
         s.remove_prefix(1);
@@ -61,6 +63,7 @@ public:
         : host_(host), task_(std::make_unique<TTask>(random)) {}
 
     std::unique_ptr<TTask> Run(std::string_view text) {
+        // Text handed in directly (by a test, the fuzzer) ends at a NUL as a file's does.
         text = text.substr(0, text.find('\0'));
         std::vector<std::string_view> lines = SplitLines(text);
         for (std::size_t i = 0; i < lines.size() && !failed_; ++i) {
@@ -182,6 +185,8 @@ private:
                                                 std::string(name)});
             } else if (key == "ANGLE") {
                 std::int32_t v = 0;
+                // An angle that is no integer reads as -666, the format's mark for "no angle",
+                // so a file that writes ANGLE=-666 itself is refused the same way.
                 if (!ParseFileInteger(value, v)) v = -666;
                 if (v == -666) return Report("Недопустимое значение угла");
                 link.Angle = v;
@@ -313,6 +318,7 @@ std::unique_ptr<TTask> LoadChromosomeFile(const std::string& path, const TLoader
         if (host.ReportError) host.ReportError(TLoadError{false, 0, reason, ""});
         return nullptr;
     }
+    // A NUL ends the text before it is decoded, so the UTF-8 test sees only what is read.
     bytes.resize(std::min(bytes.size(), bytes.find('\0')));
     return ParseChromosomeText(DecodeText(bytes), host, random);
 }
