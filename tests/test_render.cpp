@@ -1,4 +1,5 @@
 #include "render/SceneRenderer.h"
+#include "colony.h"
 #include "model_builders.h"
 
 #include <gtest/gtest.h>
@@ -261,14 +262,7 @@ TEST(RenderTest, EachPixelShowsTheLastBodyDrawnOverIt) {
 }
 
 TEST(RenderTest, ThePictureDoesNotDependOnTheNumberOfThreads) {
-    TTask task;
-    TChromosome& trunk = AddChromosome(task, 20);
-    AddLink(trunk, {&trunk}, 2, 30);
-    AddLink(trunk, {&trunk}, 1);
-    AddLink(trunk, {&trunk}, 2, -30);
-    task.Seed(0);
-    while (task.BodyCount() < 400 && task.HasActive())
-        task.Step(20.0 * double(task.BodyCount()));
+    const TTask& task = Colony(400);
     const QImage tile = MakeBackTile();
     for (bool wire : {false, true}) {
         TDrawSettings settings;
