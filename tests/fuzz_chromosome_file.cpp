@@ -1,6 +1,6 @@
 // libFuzzer target: any bytes as a chromosome file, then a short run of whatever loads.
-#include "model/ChromosomeFile.h"
 #include "common/TextEncoding.h"
+#include "model/ChromosomeFile.h"
 #include "model/Cromosome_u.h"
 
 #include <cstddef>

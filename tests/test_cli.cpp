@@ -25,6 +25,8 @@ TEST(CliTest, TheSeedExampleThroughADump) {
     EXPECT_NEAR(b["bodies"][0]["energy"].get<double>(), 20.8333, 1e-4);
     EXPECT_EQ(b["total_eweight"], 1);
 
+    // The body stops for good in cycle 27: one body, none active, its 48 points.
+    EXPECT_EQ(RunCli("run '" + file + "'").out, "cycles=27 bodies=1 active=0 points=48 limit=no\n");
     CliResult r = RunCli("run '" + file + "' --dump -");
     ASSERT_EQ(r.status, 0) << r.err;
     json d = json::parse(r.out); // nothing but the dump on standard output

@@ -1,6 +1,6 @@
+#include "cli_runner.h"
 #include "model/ChromosomeFile.h"
 #include "render/SceneRenderer.h"
-#include "cli_runner.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

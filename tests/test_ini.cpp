@@ -1,5 +1,5 @@
-#include "common/IniFile.h"
 #include "cli_runner.h"
+#include "common/IniFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The pinned runs through the model and through the runner: every file under examples/ and the
 // small fixtures must reach the very digests checked in under tests/pinned/.
-#include "model/ChromosomeFile.h"
 #include "cli_runner.h"
+#include "model/ChromosomeFile.h"
 #include "pinned_runs.h"
 
 #include <gtest/gtest.h>

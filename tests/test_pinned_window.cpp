@@ -1,7 +1,7 @@
 // The pinned runs through the window: loaded as a user loads them, started from the chosen
 // chromosome, run by the window's own timer, and compared at every pinned cycle count.
-#include "ui/main_f.h"
 #include "pinned_runs.h"
+#include "ui/main_f.h"
 #include "window_sandbox.h"
 
 #include <QComboBox>

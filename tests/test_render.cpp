@@ -1,6 +1,6 @@
-#include "render/SceneRenderer.h"
 #include "colony.h"
 #include "model_builders.h"
+#include "render/SceneRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +78,31 @@ TEST(RenderTest, TheSeedIsCentredWithRipenessColours) {
     seed.Energy = 25; // past the threshold: the inactive colour
     const QImage ripe = RenderScene(s.task, ViewOf(201, 161), {}, MakeBackTile());
     EXPECT_EQ(ripe.pixel(100, 80), Rgb(128, 128, 128));
+}
+
+TEST(RenderTest, WireCirclesOfRadiiOneTwoAndThree) {
+    // Ring entries 0, 1, 2 at (60, 80), (100, 40), (100, 120) on screen; each circle is looked
+    // at on the side where no edge of the outline runs: left, up, down.
+    Scene s;
+    s.kind.Color = MakeRGB(0, 128, 0);
+    s.task.AddBody(MakeBody(s.task, &s.kind, 0, 0, {{-40, 0}, {0, -40}, {0, 40}}));
+    TDrawSettings wire;
+    wire.UseWire = true;
+    const QImage image = RenderScene(s.task, ViewOf(200, 160), wire, MakeBackTile());
+    const QRgb fill = Rgb(0, 128, 0), outline = Rgb(0, 64, 0);
+    struct Case {
+        int x, y, dx, dy, r;
+    };
+    for (const Case& c :
+         {Case{60, 80, -1, 0, 1}, Case{100, 40, 0, -1, 2}, Case{100, 120, 0, 1, 3}}) {
+        auto at = [&](int d) { return image.pixel(c.x + d * c.dx, c.y + d * c.dy); };
+        EXPECT_EQ(at(c.r), outline) << "radius " << c.r;
+        EXPECT_NE(at(c.r + 1), outline) << "radius " << c.r;
+        EXPECT_NE(at(c.r + 1), fill) << "radius " << c.r;
+        if (c.r >= 2) {
+            EXPECT_EQ(at(c.r - 1), fill) << "radius " << c.r;
+        }
+    }
 }
 
 TEST(RenderTest, WireCirclesOnlyOnActiveBodies) {
