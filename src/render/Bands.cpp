@@ -2,11 +2,14 @@
 
 #include "render/SceneRenderer.h"
 
+#include <algorithm>
+#include <atomic>
+
 namespace growsim::render {
 
 namespace {
 // The most threads a picture is drawn on when the caller sets no limit.
-constexpr unsigned kDefaultThreadLimit = 8;
+constexpr int kDefaultThreadLimit = 8;
 // A band is at least this many rows high.
 constexpr int kMinBandRows = 32;
 std::atomic<int> renderThreadLimit{0};
@@ -14,9 +17,7 @@ std::atomic<int> renderThreadLimit{0};
 
 int RenderThreads(int rows) {
     int limit = renderThreadLimit.load();
-    if (limit <= 0)
-        limit =
-            int(std::min(kDefaultThreadLimit, std::max(1u, std::thread::hardware_concurrency())));
+    if (limit <= 0) limit = std::min(kDefaultThreadLimit, WorkerThreads());
     return std::clamp(rows / kMinBandRows, 1, limit);
 }
 

@@ -34,8 +34,8 @@ void DrawScene(QImage& image, const TTask& task, const TView& view, const TDrawS
 void DrawScene(QPainter& painter, const TTask& task, const TView& view,
                const TDrawSettings& settings, const QImage& backTile);
 
-// At most this many threads draw an image (0, the default: as many as the machine has cores,
-// up to 8). The picture is the same whatever the number.
+// The picture is drawn in at most this many bands of rows side by side (0, the default: one
+// per worker thread, up to 8). The picture is the same whatever the number.
 void SetRenderThreads(int threads);
 
 // A fresh picture of the whole view.
