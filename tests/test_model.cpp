@@ -373,9 +373,35 @@ void ReferenceGrow(TBody& body, double share) {
 
 } // namespace
 
-TEST(GrowthTest, GrowMatchesThePointByPointRuleBitForBit) {
+TEST(GrowthTest, GrowMatchesThePointByPointRuleBitForBitOnEveryLaneWidth) {
     // A branching colony supplies bodies of every shape: seeds, children with directions and
     // anchors, points that lie exactly at a centre, blends that cancel.
+    std::vector<int> widths;
+    for (int lanes : {1, 2, 4, 8})
+        if (SetGrowthLanes(lanes)) widths.push_back(lanes);
+    SetGrowthLanes(0);
+    ASSERT_GE(widths.size(), 2u) << "at least the scalar rule and two lanes";
+    // Grow on each lane width against the rule; false after the first difference.
+    auto sameOnEveryWidth = [&](const TBody& body, double share, const std::string& what) {
+        TBody slow = body;
+        ReferenceGrow(slow, share);
+        for (int lanes : widths) {
+            SetGrowthLanes(lanes);
+            TBody fast = body;
+            Grow(fast, share);
+            SetGrowthLanes(0);
+            bool same = fast.PointCount() == slow.PointCount() && fast.Energy == slow.Energy;
+            for (std::size_t k = 0; same && k < fast.PointCount(); ++k)
+                same = fast.Points[k].X == slow.Points[k].X &&
+                       fast.Points[k].Y == slow.Points[k].Y &&
+                       fast.Points[k].Next == slow.Points[k].Next;
+            if (!same) {
+                ADD_FAILURE() << what << ": " << lanes << " lanes differ from the rule";
+                return false;
+            }
+        }
+        return true;
+    };
     TTask task;
     TChromosome& trunk = AddChromosome(task, 25);
     TChromosome& side = AddChromosome(task, 15);
@@ -393,22 +419,14 @@ TEST(GrowthTest, GrowMatchesThePointByPointRuleBitForBit) {
     for (int cycle = 0; cycle < 400 && task.HasActive() && task.BodyCount() < 150; ++cycle) {
         for (std::size_t i = 0; i < task.BodyCount(); ++i) {
             if (!task.GetBody(i).Chromosome) continue;
-            TBody fast = task.GetBody(i), slow = task.GetBody(i);
-            Grow(fast, 7.0 + cycle % 5);
-            ReferenceGrow(slow, 7.0 + cycle % 5);
-            ASSERT_EQ(fast.PointCount(), slow.PointCount());
-            ASSERT_EQ(fast.Energy, slow.Energy);
-            for (std::size_t k = 0; k < fast.PointCount(); ++k) {
-                ASSERT_EQ(fast.Points[k].X, slow.Points[k].X) << "cycle " << cycle;
-                ASSERT_EQ(fast.Points[k].Y, slow.Points[k].Y) << "cycle " << cycle;
-                ASSERT_EQ(fast.Points[k].Next, slow.Points[k].Next);
-            }
+            ASSERT_TRUE(sameOnEveryWidth(task.GetBody(i), 7.0 + cycle % 5,
+                                         "cycle " + std::to_string(cycle)));
             ++compared;
         }
         task.Step(10.0 * double(task.BodyCount()));
     }
-    // Fixed points between free ones, and a point at the centre right after a pair that the
-    // two lanes move together: it moves along the direction of the pair's second point.
+    // Fixed points between free ones, and points at the centre right after a group that the
+    // lanes move together: such a point moves along the direction of the group's last point.
     auto interleaved = MakeBody(task, &side, 0, 0,
                                 {{3, 1},
                                  {2, -2, true},
@@ -422,15 +440,21 @@ TEST(GrowthTest, GrowMatchesThePointByPointRuleBitForBit) {
                                  {0, 0}});
     auto interleavedOutward = std::make_unique<TBody>(*interleaved);
     interleaved->DirX = 0.6, interleaved->DirY = -0.8;
-    for (TBody* b :
-         {centred.get(), cancelling.get(), interleaved.get(), interleavedOutward.get()}) {
-        TBody fast = *b, slow = *b;
-        Grow(fast, 4), ReferenceGrow(slow, 4);
-        for (std::size_t k = 0; k < fast.PointCount(); ++k) {
-            EXPECT_EQ(fast.Points[k].X, slow.Points[k].X);
-            EXPECT_EQ(fast.Points[k].Y, slow.Points[k].Y);
-        }
-    }
+    // Eight free points fill a group on every width; the centre comes first in the next one.
+    auto afterFullGroups = MakeBody(task, &side, 0, 0,
+                                    {{5, 0},
+                                     {4, 3},
+                                     {0, 5},
+                                     {-3, 4},
+                                     {-5, 0},
+                                     {-4, -3},
+                                     {0, -5},
+                                     {3, -4},
+                                     {0, 0},
+                                     {2, 1}});
+    for (TBody* b : {centred.get(), cancelling.get(), interleaved.get(), interleavedOutward.get(),
+                     afterFullGroups.get()})
+        EXPECT_TRUE(sameOnEveryWidth(*b, 4, "a fixture body"));
     EXPECT_GT(compared, 1000u);
 }
 

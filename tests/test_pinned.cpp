@@ -1,6 +1,7 @@
 // The pinned runs through the model and through the runner: every file under examples/ and the
 // small fixtures must reach the very digests checked in under tests/pinned/.
 #include "cli_runner.h"
+#include "common/Workers.h"
 #include "model/ChromosomeFile.h"
 #include "pinned_runs.h"
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 
 using namespace growsim;
 using namespace growsim::testing;
@@ -49,21 +51,52 @@ TEST_P(PinnedRunTest, TheModelReachesThePinnedDigests) {
     }
 }
 
+// Growth on the threads forced down to the smallest colonies, in chunks of a few bodies, and
+// every lane width the processor has: the very digests.
+TEST_P(PinnedRunTest, EveryThreadCountAndLaneWidthReachesThePinnedDigests) {
+    const TPinnedRun& run = GetParam();
+    const std::vector<TPin> pins = PinsOrFail(run);
+    const std::size_t parallelFrom = ParallelGrowthFrom();
+    SetParallelGrowthFrom(0);
+    struct TWay {
+        int Threads, Lanes;
+    };
+    for (const TWay way : {TWay{2, 0}, TWay{3, 0}, TWay{8, 0}, TWay{0, 0}, TWay{1, 1}, TWay{1, 2},
+                           TWay{1, 4}, TWay{3, 8}}) {
+        if (!SetGrowthLanes(way.Lanes)) {
+            std::cout << "no " << way.Lanes << " lanes on this processor\n";
+            continue;
+        }
+        SetWorkerThreads(way.Threads);
+        const std::vector<TPin> got = RunModel(run);
+        ASSERT_EQ(pins.size(), got.size());
+        for (std::size_t i = 0; i < pins.size(); ++i)
+            EXPECT_EQ(Difference(run, pins[i], got[i].Digest), "")
+                << way.Threads << " threads, " << GrowthLanes() << " lanes";
+    }
+    SetGrowthLanes(0);
+    SetWorkerThreads(0);
+    SetParallelGrowthFrom(parallelFrom);
+}
+
 TEST_P(PinnedRunTest, TheRunnersDumpReachesThePinnedDigest) {
     const TPinnedRun& run = GetParam();
     const std::vector<TPin> pins = PinsOrFail(run);
     ASSERT_FALSE(pins.empty());
     const TPin& last = pins.back();
-    const auto dump = std::filesystem::path(WriteTemp(run.Name + ".json", ""));
-    std::string args = "run '" + run.Path() + "' --cycles " + std::to_string(last.At) +
-                       " --energy " + std::to_string(run.Energy) + " --max-bodies 0 --dump '" +
-                       dump.string() + "'";
-    if (!run.Start.empty()) args += " --start '" + run.Start + "'";
-    const CliResult r = RunCli(args);
-    ASSERT_EQ(r.status, 0) << r.err;
-    const auto state = nlohmann::json::parse(ReadAll(dump));
-    std::filesystem::remove(dump);
-    EXPECT_EQ(Difference(run, last, DigestOf(state, ChromosomeNames(run))), "");
+    // As it runs by default, on three threads down to the smallest colony, and on one lane.
+    for (const char* way : {"", " --threads 3 --parallel-from 0", " --threads 1 --lanes 1"}) {
+        const auto dump = std::filesystem::path(WriteTemp(run.Name + ".json", ""));
+        std::string args = "run '" + run.Path() + "' --cycles " + std::to_string(last.At) +
+                           " --energy " + std::to_string(run.Energy) + " --max-bodies 0 --dump '" +
+                           dump.string() + "'" + way;
+        if (!run.Start.empty()) args += " --start '" + run.Start + "'";
+        const CliResult r = RunCli(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto state = nlohmann::json::parse(ReadAll(dump));
+        std::filesystem::remove(dump);
+        EXPECT_EQ(Difference(run, last, DigestOf(state, ChromosomeNames(run))), "") << way;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, PinnedRunTest, ::testing::ValuesIn(PinnedRuns()), RunName);

@@ -1,5 +1,6 @@
 // The pinned runs through the window: loaded as a user loads them, started from the chosen
 // chromosome, run by the window's own timer, and compared at every pinned cycle count.
+#include "common/Workers.h"
 #include "pinned_runs.h"
 #include "ui/main_f.h"
 #include "window_sandbox.h"
@@ -7,6 +8,7 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QTest>
+#include <cstdlib>
 #include <limits>
 
 using namespace growsim;
@@ -18,6 +20,13 @@ class PinnedWindowTest : public QObject {
     TWindowSandbox box_;
 
 private slots:
+    // GROWSIM_TEST_THREADS: grow on that many threads, down to the smallest colony.
+    void initTestCase() {
+        if (const char* threads = std::getenv("GROWSIM_TEST_THREADS")) {
+            SetWorkerThreads(std::atoi(threads));
+            SetParallelGrowthFrom(0);
+        }
+    }
     void init() { box_.Enter(); }
     void cleanup() { box_.Leave(); }
 

@@ -20,6 +20,9 @@ struct TRunOptions {
     double Scale = 1.0;
     bool Wire = false, Directions = false, Progress = false, Fit = false;
     std::int64_t Every = 1;
+    int Threads = 0; // 0: one per core
+    std::optional<std::int64_t> ParallelFrom;
+    int Lanes = 0; // 0: the widest the processor has
 };
 
 // One line on standard error saying what is wrong with the command line, then exit status 2.

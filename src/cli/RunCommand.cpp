@@ -6,6 +6,7 @@
 #include "common/Settings.h"
 #include "common/TextEncoding.h"
 #include "common/WholeFiles.h"
+#include "common/Workers.h"
 #include "model/ChromosomeFile.h"
 
 #if GROWSIM_HAVE_RENDER
@@ -202,6 +203,8 @@ private:
 
 int RunCommand(const TRunOptions& o) {
     CheckOutputs(o);
+    SetWorkerThreads(o.Threads);
+    if (o.ParallelFrom) SetParallelGrowthFrom(std::size_t(*o.ParallelFrom));
     TSettings settings;
     if (o.Settings) settings.ReadFrom(TIniFile(*o.Settings));
     TRun run(o, settings, LoadOrExit(o.File, settings));

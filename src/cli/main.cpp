@@ -3,6 +3,7 @@
 #include "cli/CommandLine.h"
 #include "common/MyFunc.h"
 #include "common/TextEncoding.h"
+#include "model/Cromosome_u.h"
 
 #include <CLI/CLI.hpp>
 
@@ -43,6 +44,12 @@ Options of run:
   --every K         cycles between frames (1)
   --csv PATH        one row per body of the final state, with a header row
   --progress        a progress line on standard error while running
+  --threads N       grow and draw on N threads, 1 or more (one per core); the result is the
+                    same for every N
+  --parallel-from P grow on the threads only once the active bodies hold P points or more
+                    (32768; 0: always)
+  --lanes W         move W points at a time: 1, 2, 4 or 8 (the widest the processor has);
+                    the result is the same for every W
 
 Exit status: 0 success, 1 the file was rejected or could not be read, 2 a wrong command line.
 )";
@@ -55,7 +62,8 @@ template <typename T> bool ParseNumber(const std::string& text, T& value) {
 // Values arrive as text and are checked here, each with its own message.
 struct TRunText {
     std::vector<std::string> Files;
-    std::optional<std::string> Cycles, Energy, MaxBodies, Size, Scale, Every;
+    std::optional<std::string> Cycles, Energy, MaxBodies, Size, Scale, Every, Threads, ParallelFrom,
+        Lanes;
 };
 
 void AddRunOptions(CLI::App& run, TRunOptions& o, TRunText& t) {
@@ -76,6 +84,9 @@ void AddRunOptions(CLI::App& run, TRunOptions& o, TRunText& t) {
     run.add_option("--every", t.Every);
     run.add_option("--csv", o.Csv);
     run.add_flag("--progress", o.Progress);
+    run.add_option("--threads", t.Threads);
+    run.add_option("--parallel-from", t.ParallelFrom);
+    run.add_option("--lanes", t.Lanes);
 }
 
 void CheckRunValues(TRunOptions& o, const TRunText& t) {
@@ -103,6 +114,20 @@ void CheckRunValues(TRunOptions& o, const TRunText& t) {
         CommandLineError("--scale takes a positive number, not " + *t.Scale);
     if (t.Every && (!ParseNumber(*t.Every, o.Every) || o.Every < 1))
         CommandLineError("--every takes a whole number of 1 or more, not " + *t.Every);
+    if (t.Threads && (!ParseNumber(*t.Threads, o.Threads) || o.Threads < 1))
+        CommandLineError("--threads takes a whole number of 1 or more, not " + *t.Threads);
+    if (t.ParallelFrom) {
+        std::int64_t p;
+        if (!ParseNumber(*t.ParallelFrom, p) || p < 0)
+            CommandLineError("--parallel-from takes a whole number of 0 or more, not " +
+                             *t.ParallelFrom);
+        o.ParallelFrom = p;
+    }
+    if (t.Lanes) {
+        if (!ParseNumber(*t.Lanes, o.Lanes) || !SetGrowthLanes(o.Lanes))
+            CommandLineError("--lanes takes 1, 2, 4 or 8, as wide as the processor has (" +
+                             std::to_string(WidestGrowthLanes()) + "), not " + *t.Lanes);
+    }
 }
 
 // What CLI11 could not parse, in the runner's own words.

@@ -3,8 +3,10 @@
 #include "model/Cromosome_u.h"
 
 #include "common/ExactMath.h"
+#include "common/Workers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace growsim {
@@ -130,9 +132,14 @@ TTask::~TTask() {
     Chromosomes.clear();
 }
 
-void TTask::AddBody(std::unique_ptr<TBody> body) {
+void TTask::Append(std::unique_ptr<TBody> body) {
     if (body->Chromosome) TotalEWeight += body->Chromosome->EWeight;
     Bodies.push_back(std::move(body));
+}
+
+void TTask::AddBody(std::unique_ptr<TBody> body) {
+    Append(std::move(body));
+    indexStale_ = true;
 }
 
 std::size_t TTask::AddChromosome(std::unique_ptr<TChromosome> chromosome) {
@@ -144,6 +151,22 @@ std::size_t TTask::AddChromosome(std::unique_ptr<TChromosome> chromosome) {
 void TTask::ClearBodies() {
     Bodies.clear();
     TotalEWeight = 0;
+    active_.clear();
+    points_ = 0;
+    indexedCount_ = 0;
+    indexStale_ = false;
+}
+
+void TTask::IndexActive() {
+    active_.clear();
+    points_ = 0;
+    for (std::size_t i = 0; i < Bodies.size(); ++i)
+        if (Bodies[i]->Chromosome) {
+            active_.push_back(i);
+            points_ += Bodies[i]->PointCount();
+        }
+    indexedCount_ = Bodies.size();
+    indexStale_ = false;
 }
 
 TBody& TTask::Seed(std::size_t index) {
@@ -163,30 +186,129 @@ TBody& TTask::Seed(std::size_t index) {
     return seed;
 }
 
+namespace {
+// Measured: below this many points a cycle is over before the workers have started.
+std::atomic<std::size_t> parallelGrowthFrom{32768};
+// A chunk of growth holds at least this many points (fewer only when growth is asked on the
+// threads for smaller colonies), and there are a few chunks per thread so that idle threads
+// can steal from busy ones.
+constexpr std::size_t kMinChunkPoints = 2048;
+constexpr std::size_t kChunksPerThread = 8;
+} // namespace
+
+void SetParallelGrowthFrom(std::size_t points) {
+    parallelGrowthFrom.store(points, std::memory_order_relaxed);
+}
+
+std::size_t ParallelGrowthFrom() {
+    return parallelGrowthFrom.load(std::memory_order_relaxed);
+}
+
+// One cycle is the loop "for each active body in list order: its share from the weight as it
+// stands, grow, leave at once when ripe", then the division of the ripe bodies in list order,
+// so that the division's generator draws the very same numbers. Growth reads only the body
+// itself, and the energy a body gains is known before it moves: with threads, an ordered
+// pass first settles every body's step, energy and ripeness, then the bodies grow side by
+// side.
 void TTask::Step(double energy) {
-    ripe_.clear();
-    const std::size_t n = Bodies.size();
-    // Bodies lie scattered on the heap: while one grows, ask for a body further ahead and for
-    // the points of a body asked for earlier.
-    constexpr std::size_t kAhead = 16;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n) __builtin_prefetch(Bodies[i + kAhead].get());
-        if (i + kAhead / 2 < n) __builtin_prefetch(Bodies[i + kAhead / 2]->Points.data());
-        TBody* body = Bodies[i].get();
-        if (!body->Chromosome) continue;
-        const TChromosome& c = *body->Chromosome;
+    if (indexStale_ || indexedCount_ != Bodies.size()) IndexActive();
+    ripeAt_.clear();
+    if (WorkerThreads() > 1 && points_ >= ParallelGrowthFrom()) {
+        growing_.clear();
+        ForEachActive(energy, [this](TBody& body, double d) {
+            growing_.push_back({&body, d, body.PointCount()});
+        });
+        GrowAll();
+    } else {
+        ForEachActive(energy, [](TBody& body, double d) { GrowBy(body, d); });
+    }
+    if (!ripeAt_.empty()) DivideRipe();
+}
+
+template <typename Grow> void TTask::ForEachActive(double energy, Grow grow) {
+    std::size_t kept = 0;
+    points_ = 0;
+    // Bodies lie scattered on the heap: ask early for those further on.
+    constexpr std::size_t kAhead = 8;
+    const std::size_t n = active_.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k + kAhead < n) __builtin_prefetch(Bodies[active_[k + kAhead]].get());
+        if (k + kAhead / 2 < n) __builtin_prefetch(Bodies[active_[k + kAhead / 2]]->Points.data());
+        const std::size_t i = active_[k];
+        TBody& body = *Bodies[i];
+        if (!body.Chromosome) continue;
+        const TChromosome& c = *body.Chromosome;
         double share = (double(c.EWeight) * energy) / double(TotalEWeight);
-        Grow(*body, share);
-        if (body->Energy >= double(c.Threshold)) {
+        const double d = share / double(body.PointCount());
+        body.Energy += d;
+        grow(body, d);
+        if (body.Energy >= double(c.Threshold)) {
             TotalEWeight -= c.EWeight;
-            ripe_.push_back(std::move(Bodies[i]));
+            ripeAt_.push_back(i);
+        } else {
+            active_[kept++] = i;
+            points_ += body.PointCount();
         }
     }
-    if (ripe_.empty()) return;
-    Bodies.erase(std::remove(Bodies.begin(), Bodies.end(), nullptr), Bodies.end());
-    for (auto& body : ripe_)
-        Divide(std::move(body));
+    active_.resize(kept);
+}
+
+void TTask::GrowAll() {
+    // Chunks of consecutive bodies of about equal points: a few huge bodies among many small
+    // ones must not leave one thread with most of the work.
+    std::size_t points = 0;
+    for (const TGrowthStep& g : growing_)
+        points += g.Points;
+    const std::size_t threads = std::size_t(WorkerThreads());
+    const std::size_t least = std::min(kMinChunkPoints, ParallelGrowthFrom());
+    const std::size_t target = std::max(least, points / (threads * kChunksPerThread));
+    chunkEnds_.clear();
+    std::size_t inChunk = 0;
+    for (std::size_t k = 0; k < growing_.size(); ++k) {
+        inChunk += growing_[k].Points;
+        if (inChunk >= target) {
+            chunkEnds_.push_back(k + 1);
+            inChunk = 0;
+        }
+    }
+    if (inChunk > 0) chunkEnds_.push_back(growing_.size());
+    ParallelFor(chunkEnds_.size(), [this](std::size_t chunk) {
+        constexpr std::size_t kAhead = 4;
+        const std::size_t end = chunkEnds_[chunk];
+        for (std::size_t k = chunk == 0 ? 0 : chunkEnds_[chunk - 1]; k < end; ++k) {
+            if (k + kAhead < end) __builtin_prefetch(growing_[k + kAhead].Body);
+            if (k + kAhead / 2 < end)
+                __builtin_prefetch(growing_[k + kAhead / 2].Body->Points.data());
+            GrowBy(*growing_[k].Body, growing_[k].Step);
+        }
+    });
+}
+
+void TTask::DivideRipe() {
     ripe_.clear();
+    for (std::size_t i : ripeAt_)
+        ripe_.push_back(std::move(Bodies[i]));
+    // Only the list from the first ripe body on moves up.
+    Bodies.erase(
+        std::remove(Bodies.begin() + std::ptrdiff_t(ripeAt_.front()), Bodies.end(), nullptr),
+        Bodies.end());
+    // An active body moves up by the ripe bodies before it.
+    std::size_t before = 0;
+    for (std::size_t& i : active_) {
+        while (before < ripeAt_.size() && ripeAt_[before] < i)
+            ++before;
+        i -= before;
+    }
+    const std::size_t first = Bodies.size();
+    for (auto& body : ripe_)
+        Settle(std::move(body));
+    ripe_.clear();
+    for (std::size_t i = first; i < Bodies.size(); ++i)
+        if (Bodies[i]->Chromosome) {
+            active_.push_back(i);
+            points_ += Bodies[i]->PointCount();
+        }
+    indexedCount_ = Bodies.size();
 }
 
 } // namespace growsim

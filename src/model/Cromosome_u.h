@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/MyFunc.h"
+#include "model/BodyPoint.h"
 
 #include <cmath>
 #include <cstddef>
@@ -54,25 +55,6 @@ struct TChromosome {
         Connections.push_back(std::move(link));
     }
 };
-
-// The position of a point in its body's point list; kNoPoint for "no neighbour".
-using TPointRef = std::int32_t;
-inline constexpr TPointRef kNoPoint = -1;
-
-// One outline point. Prev and Next are positions in the owning body's point list. The flag
-// shares a word with Prev, so a point takes 24 bytes.
-struct TBodyPoint {
-    double X;
-    double Y;
-    TPointRef Next = kNoPoint;
-    TPointRef Prev : 31 = kNoPoint;
-    bool Fixed : 1; // does not move; an edge between two fixed points is never split
-
-    TBodyPoint(bool fixed, double x, double y) : X(x), Y(y), Fixed(fixed) {}
-    // The same position and flag, unlinked.
-    TBodyPoint Clone() const { return TBodyPoint(Fixed, X, Y); }
-};
-static_assert(sizeof(TBodyPoint) == 24);
 
 // How often each chromosome has been assigned along a line of descent, indexed by the
 // chromosome's Index. Only the chromosomes actually counted take memory.
@@ -135,11 +117,6 @@ public:
     }
 };
 
-struct TVector {
-    double X;
-    double Y;
-};
-
 inline double Distance(const TBodyPoint& a, const TBodyPoint& b) {
     double dx = a.X - b.X;
     double dy = a.Y - b.Y;
@@ -162,8 +139,22 @@ double OutlinePerimeter(const TBody& body);
 bool GrowthDirection(const TBodyPoint& point, const TBody& body, TVector& direction);
 // Inserts the midpoint of the edge between ring neighbours a and b when it is 10 or longer.
 void SplitEdge(TPointRef a, TPointRef b, TBody& body);
-// Grows one active body by its share of the cycle's energy.
+// Grows one active body by its share of the cycle's energy: its energy gains the share over
+// its point count, d, and GrowBy moves and splits by d.
 void Grow(TBody& body, double share);
+void GrowBy(TBody& body, double d);
+
+// How many free points move at a time: 1 (the scalar rule), 2 (SSE2), 4 (AVX2) or 8
+// (AVX-512F); every width gives the same bits. The widest the processor has unless set;
+// SetGrowthLanes(0) goes back to that, and a width the processor lacks is refused (false).
+int WidestGrowthLanes();
+bool SetGrowthLanes(int lanes);
+int GrowthLanes();
+
+// The cycle grows its bodies on the worker threads (common/Workers.h) once its active bodies
+// hold at least this many points; below it a thread costs more than it saves. 0: always.
+void SetParallelGrowthFrom(std::size_t points);
+std::size_t ParallelGrowthFrom();
 
 // The division's random generator: one per process, starting at 0, never reseeded.
 struct TRandom {
@@ -209,7 +200,10 @@ public:
     std::size_t BodyCount() const { return Bodies.size(); }
     std::size_t ChromosomeCount() const { return Chromosomes.size(); }
 
+    // Bodies changes through these, Seed and Step; after any other change of the list or of a
+    // body's chromosome call Reindex before the next Step.
     void AddBody(std::unique_ptr<TBody> body);
+    void Reindex() { indexStale_ = true; }
     std::size_t AddChromosome(std::unique_ptr<TChromosome> chromosome);
     bool HasActive() const { return TotalEWeight != 0; }
     void ClearBodies();
@@ -229,8 +223,30 @@ private:
     std::unique_ptr<TBody> MakeRemnant(const TBody& old, std::size_t firstChild,
                                        std::size_t links) const;
 
+    // Bodies are grown each by a known step in chunks of about equal points.
+    struct TGrowthStep {
+        TBody* Body;
+        double Step;
+        std::size_t Points; // before it grows
+    };
+    void IndexActive();
+    template <typename Grow> void ForEachActive(double energy, Grow grow);
+    void GrowAll();
+    void DivideRipe();
+    void Append(std::unique_ptr<TBody> body);
+    void Settle(std::unique_ptr<TBody> body);
+
     TRandom* random_;
+    // Where the cycle finds the active bodies without touching the spent ones: their positions
+    // in Bodies, in list order. Made anew when Bodies changed other than by the cycle.
+    std::vector<std::size_t> active_;
+    std::size_t points_ = 0; // in the active bodies at the last cycle
+    std::size_t indexedCount_ = 0;
+    bool indexStale_ = false;
     // Working storage reused from cycle to cycle.
+    std::vector<TGrowthStep> growing_;
+    std::vector<std::size_t> ripeAt_;
+    std::vector<std::size_t> chunkEnds_;
     std::vector<std::unique_ptr<TBody>> ripe_;
     std::vector<TPointRef> walk_;
     TCut cut_;

@@ -9,16 +9,21 @@
 namespace growsim {
 
 void TTask::Divide(std::unique_ptr<TBody> body) {
+    Settle(std::move(body));
+    indexStale_ = true;
+}
+
+void TTask::Settle(std::unique_ptr<TBody> body) {
     body->Energy = 0.0;
     const std::size_t links = body->Chromosome->ConnectionCount();
     if (links == 0) {
         body->SetChromosome(nullptr);
         body->DirX = 0.0;
         body->DirY = 0.0;
-        AddBody(std::move(body));
+        Append(std::move(body));
     } else if (links == 1) {
         body->SelectChromosome(&body->Chromosome->GetConnection(0).Targets);
-        AddBody(std::move(body));
+        Append(std::move(body));
     } else {
         Split(std::move(body));
     }
@@ -206,11 +211,11 @@ void TTask::Split(std::unique_ptr<TBody> body) {
     for (std::size_t k = 0; k < links; ++k) {
         const TChromosomeConnection& link = chromosome.GetConnection(k);
         const double length = (double(link.DWeight) * total) / double(chromosome.TotalDWeight);
-        AddBody(MakeChild(*this, *body, cut_, link.Targets, length));
+        Append(MakeChild(*this, *body, cut_, link.Targets, length));
     }
     auto child = [&](std::size_t k) -> TBody& { return *Bodies[firstChild + k]; };
 
-    if (walk.HasFixed || links > 2) AddBody(MakeRemnant(*body, firstChild, links));
+    if (walk.HasFixed || links > 2) Append(MakeRemnant(*body, firstChild, links));
 
     for (std::size_t k = 0; k < links; ++k) {
         TBody& c = child(k);

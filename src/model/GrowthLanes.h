@@ -1,0 +1,116 @@
+// The move of a body's free points, one lane width per file: the scalar rule, and the same
+// rule on 2, 4 or 8 points at a time where the processor has the lanes. Every width does
+// the very operations of the scalar rule in its order (+, -, *, / and sqrt, each rounded on
+// its own, never fused), so every lane gives the scalar rule's bits. Private to the model.
+#pragma once
+
+#include "model/BodyPoint.h"
+
+#include <cstddef>
+
+namespace growsim {
+
+// What the move of one body's points needs, read once per body.
+struct TMoveRule {
+    double CX, CY;    // the centre
+    bool Outward;     // no body direction: purely outward
+    double S, DX, DY; // Spherical, and (1 - s) times the body's direction
+    double Step;      // how far each free point moves
+};
+
+// Moves the free points of points[0, n) in list order. `direction` is the direction carried
+// from point to point: a point at the centre moves along the one before it.
+using TMoveFreePoints = void (*)(TBodyPoint* points, std::size_t n, const TMoveRule& rule,
+                                 TVector& direction);
+void MoveFreePoints1(TBodyPoint* points, std::size_t n, const TMoveRule& rule, TVector& direction);
+void MoveFreePoints2(TBodyPoint* points, std::size_t n, const TMoveRule& rule, TVector& direction);
+void MoveFreePoints4(TBodyPoint* points, std::size_t n, const TMoveRule& rule, TVector& direction);
+void MoveFreePoints8(TBodyPoint* points, std::size_t n, const TMoveRule& rule, TVector& direction);
+
+// What follows is compiled anew, with internal linkage, in each file that includes it: those
+// files are built for different instruction sets and must share no code.
+namespace {
+
+// The direction rule for one point: the outward unit vector, blended with the body's
+// direction when it has one. False, with `direction` untouched, for a point at the centre.
+inline bool DirectionAt(const TBodyPoint& point, const TMoveRule& rule, TVector& direction) {
+    double dx = point.X - rule.CX;
+    double dy = point.Y - rule.CY;
+    double r = __builtin_sqrt(dx * dx + dy * dy);
+    if (r == 0.0) return false;
+    double ux = dx / r;
+    double uy = dy / r;
+    if (rule.Outward) {
+        direction = {ux, uy};
+        return true;
+    }
+    double bx = rule.S * ux + rule.DX;
+    double by = rule.S * uy + rule.DY;
+    double l = __builtin_sqrt(bx * bx + by * by);
+    direction = l != 0.0 ? TVector{bx / l, by / l} : TVector{bx, by};
+    return true;
+}
+
+inline void MoveOne(TBodyPoint& p, const TMoveRule& rule, TVector& direction) {
+    if (p.Fixed) return;
+    DirectionAt(p, rule, direction);
+    p.X += direction.X * rule.Step;
+    p.Y += direction.Y * rule.Step;
+}
+
+// L::W consecutive free points at a time; a fixed point among them moves (or rather stays)
+// alone, and the run goes on after it. A group with a point at the centre or a blend that
+// cancels takes the scalar rule point by point, so that the direction carried stays right.
+// Any split of the points into consecutive groups gives the scalar rule's result.
+template <typename L>
+inline void MoveInLanes(TBodyPoint* points, std::size_t n, const TMoveRule& rule,
+                        TVector& direction) {
+    using V = typename L::V;
+    const V cx = L::Set(rule.CX), cy = L::Set(rule.CY);
+    const V s = L::Set(rule.S), bdx = L::Set(rule.DX), bdy = L::Set(rule.DY);
+    const V step = L::Set(rule.Step);
+    std::size_t i = 0;
+    while (i + L::W <= n) {
+        TBodyPoint* group = points + i;
+        bool fixed = false;
+        for (int k = 0; k < L::W; ++k)
+            fixed |= group[k].Fixed;
+        if (fixed) {
+            MoveOne(*group, rule, direction);
+            ++i;
+            continue;
+        }
+        i += L::W;
+        V xs, ys;
+        L::Load(group, xs, ys);
+        const V dx = L::Sub(xs, cx), dy = L::Sub(ys, cy);
+        const V r2 = L::Add(L::Mul(dx, dx), L::Mul(dy, dy));
+        if (L::AnyZero(r2)) {
+            for (int k = 0; k < L::W; ++k)
+                MoveOne(group[k], rule, direction);
+            continue;
+        }
+        const V r = L::Sqrt(r2);
+        V vx = L::Div(dx, r), vy = L::Div(dy, r);
+        if (!rule.Outward) {
+            const V bx = L::Add(L::Mul(s, vx), bdx);
+            const V by = L::Add(L::Mul(s, vy), bdy);
+            const V l2 = L::Add(L::Mul(bx, bx), L::Mul(by, by));
+            if (L::AnyZero(l2)) {
+                for (int k = 0; k < L::W; ++k)
+                    MoveOne(group[k], rule, direction);
+                continue;
+            }
+            const V l = L::Sqrt(l2);
+            vx = L::Div(bx, l);
+            vy = L::Div(by, l);
+        }
+        L::Store(group, L::Add(xs, L::Mul(vx, step)), L::Add(ys, L::Mul(vy, step)));
+        direction = {L::Last(vx), L::Last(vy)};
+    }
+    for (; i < n; ++i)
+        MoveOne(points[i], rule, direction);
+}
+
+} // namespace
+} // namespace growsim
