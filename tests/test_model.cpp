@@ -1,3 +1,4 @@
+#include "common/Workers.h"
 #include "model/Cromosome_u.h"
 #include "model_builders.h"
 
@@ -5,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 using namespace growsim;
 using namespace growsim::testing;
@@ -228,6 +230,72 @@ TEST(GrowthTest, InactiveBodiesAreLeftAlone) {
     EXPECT_EQ(task.GetBody(0).Energy, 0.0);
 }
 
+// On the threads the cycle settles who ripens without walking every body in order. Here
+// ripening cascades: in list order, the k-th cell ripens only once k cells before it have left
+// the weight; in the mirrored order only the last does. Fillers that never ripen, a spent body
+// and a heavier kind sit between them.
+TEST(CycleTest, RipeningThatHangsOnTheBodiesBeforeIsTheOrderedLoops) {
+    constexpr int kCells = 40;
+    constexpr double kEnergy = 1000.0;
+    auto build = [](bool mirrored) {
+        auto task = std::make_unique<TTask>();
+        TChromosome& cell = AddChromosome(*task, 10, 1);
+        TChromosome& filler = AddChromosome(*task, 1000000, 3);
+        const std::int64_t start = kCells + 3 * (kCells / 4);
+        for (int j = 0; j < kCells; ++j) {
+            const int k = mirrored ? kCells - 1 - j : j;
+            auto body = MakeBody(*task, &cell, 0, 0, {{0, 1}, {1, 0}, {0, -1}, {-1, 0}});
+            // Ripe at the weight `start - k` and not a unit above it.
+            const double d = (kEnergy / double(start - k)) / 4.0;
+            body->Energy = 10.0 - d;
+            while (body->Energy + d < 10.0)
+                body->Energy = std::nextafter(body->Energy, 11.0);
+            task->AddBody(std::move(body));
+            if (j % 4 == 1)
+                task->AddBody(MakeBody(*task, &filler, 0, 0, {{0, 2}, {2, 0}, {0, -2}}));
+            if (j == kCells / 2)
+                task->AddBody(MakeBody(*task, nullptr, 0, 0, {{0, 3}, {3, 0}, {0, -3}}));
+        }
+        EXPECT_EQ(task->TotalEWeight, start);
+        return task;
+    };
+    auto state = [](const TTask& task) {
+        std::string s = std::to_string(task.TotalEWeight);
+        for (const auto& b : task.Bodies) {
+            s += b->Chromosome ? " a" : " -";
+            s += std::to_string(b->Energy) + "/" + std::to_string(b->PointCount());
+            for (const TBodyPoint& p : b->Points)
+                s += "," + std::to_string(p.X) + ";" + std::to_string(p.Y);
+        }
+        return s;
+    };
+    const std::size_t parallelFrom = ParallelGrowthFrom();
+    SetParallelGrowthFrom(0);
+    for (bool mirrored : {false, true}) {
+        SCOPED_TRACE(mirrored ? "mirrored" : "in order");
+        SetWorkerThreads(1);
+        auto ordered = build(mirrored);
+        ordered->Step(kEnergy);
+        const std::string afterOne = state(*ordered);
+        std::size_t stopped = 0;
+        for (const auto& b : ordered->Bodies)
+            stopped += b->Chromosome == nullptr;
+        EXPECT_EQ(stopped, (mirrored ? 1u : std::size_t(kCells)) + 1) << "the fixture cascades";
+        ordered->Step(kEnergy);
+        const std::string afterTwo = state(*ordered);
+        for (int threads : {2, 4}) {
+            SetWorkerThreads(threads);
+            auto threaded = build(mirrored);
+            threaded->Step(kEnergy);
+            EXPECT_EQ(state(*threaded), afterOne) << threads << " threads";
+            threaded->Step(kEnergy);
+            EXPECT_EQ(state(*threaded), afterTwo) << threads << " threads, second cycle";
+        }
+    }
+    SetWorkerThreads(0);
+    SetParallelGrowthFrom(parallelFrom);
+}
+
 TEST(GrowthTest, FixedPointsAndTheSplitRule) {
     TTask task;
     TChromosome& c = AddChromosome(task, 1000);
@@ -441,17 +509,9 @@ TEST(GrowthTest, GrowMatchesThePointByPointRuleBitForBitOnEveryLaneWidth) {
     auto interleavedOutward = std::make_unique<TBody>(*interleaved);
     interleaved->DirX = 0.6, interleaved->DirY = -0.8;
     // Eight free points fill a group on every width; the centre comes first in the next one.
-    auto afterFullGroups = MakeBody(task, &side, 0, 0,
-                                    {{5, 0},
-                                     {4, 3},
-                                     {0, 5},
-                                     {-3, 4},
-                                     {-5, 0},
-                                     {-4, -3},
-                                     {0, -5},
-                                     {3, -4},
-                                     {0, 0},
-                                     {2, 1}});
+    auto afterFullGroups = MakeBody(
+        task, &side, 0, 0,
+        {{5, 0}, {4, 3}, {0, 5}, {-3, 4}, {-5, 0}, {-4, -3}, {0, -5}, {3, -4}, {0, 0}, {2, 1}});
     for (TBody* b : {centred.get(), cancelling.get(), interleaved.get(), interleavedOutward.get(),
                      afterFullGroups.get()})
         EXPECT_TRUE(sameOnEveryWidth(*b, 4, "a fixture body"));

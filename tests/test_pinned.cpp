@@ -51,6 +51,25 @@ TEST_P(PinnedRunTest, TheModelReachesThePinnedDigests) {
     }
 }
 
+// Some 30,000 bodies grow on the threads as the programs grow them by default, in more fixed
+// chunks of bodies than chunks of growth: every thread count gives the one-thread colony.
+TEST(LargeColonyTest, EveryThreadCountGrowsTheOneThreadColony) {
+    const TPinnedRun run{"population-large", "examples/population.chr", "", 4000, 600};
+    SetWorkerThreads(1);
+    const std::vector<TPin> alone = RunModel(run);
+    ASSERT_GT(alone.back().Digest.Bodies.size(), 25000u);
+    for (int threads : {2, 3}) {
+        SetWorkerThreads(threads);
+        const std::vector<TPin> got = RunModel(run);
+        ASSERT_EQ(got.size(), alone.size());
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_TRUE(got[i].Digest == alone[i].Digest)
+                << threads << " threads, cycle " << alone[i].At << ": " << Hex(got[i].Digest.Whole)
+                << " against " << Hex(alone[i].Digest.Whole);
+    }
+    SetWorkerThreads(0);
+}
+
 // Growth on the threads forced down to the smallest colonies, in chunks of a few bodies, and
 // every lane width the processor has: the very digests.
 TEST_P(PinnedRunTest, EveryThreadCountAndLaneWidthReachesThePinnedDigests) {

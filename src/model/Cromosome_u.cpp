@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 namespace growsim {
 
@@ -155,6 +156,7 @@ void TTask::ClearBodies() {
     points_ = 0;
     indexedCount_ = 0;
     indexStale_ = false;
+    cycleKept_ = false;
 }
 
 void TTask::IndexActive() {
@@ -167,6 +169,7 @@ void TTask::IndexActive() {
         }
     indexedCount_ = Bodies.size();
     indexStale_ = false;
+    cycleKept_ = false;
 }
 
 TBody& TTask::Seed(std::size_t index) {
@@ -191,9 +194,23 @@ namespace {
 std::atomic<std::size_t> parallelGrowthFrom{32768};
 // A chunk of growth holds at least this many points (fewer only when growth is asked on the
 // threads for smaller colonies), and there are a few chunks per thread so that idle threads
-// can steal from busy ones.
+// can steal from busy ones. The passes that only read the bodies take them in fixed chunks.
 constexpr std::size_t kMinChunkPoints = 2048;
 constexpr std::size_t kChunksPerThread = 8;
+constexpr std::size_t kBodiesPerChunk = 1024;
+
+// What the ordered pass would find of a body: not ripe, perhaps ripe, surely ripe; or no
+// longer active at all.
+enum TRipens : std::uint8_t { kNotRipe, kMaybeRipe, kSurelyRipe, kSpent };
+
+// The sequential loop's step and ripeness for a body when the weight stands at `weight`.
+double StepAt(double we, std::int64_t weight, std::size_t points) {
+    double share = we / double(weight);
+    return share / double(points);
+}
+bool RipensAt(const auto& b, double we, std::int64_t weight) {
+    return b.Energy + StepAt(we, weight, b.Points) >= b.Threshold;
+}
 } // namespace
 
 void SetParallelGrowthFrom(std::size_t points) {
@@ -206,20 +223,13 @@ std::size_t ParallelGrowthFrom() {
 
 // One cycle is the loop "for each active body in list order: its share from the weight as it
 // stands, grow, leave at once when ripe", then the division of the ripe bodies in list order,
-// so that the division's generator draws the very same numbers. Growth reads only the body
-// itself, and the energy a body gains is known before it moves: with threads, an ordered
-// pass first settles every body's step, energy and ripeness, then the bodies grow side by
-// side.
+// so that the division's generator draws the very same numbers.
 void TTask::Step(double energy) {
     if (indexStale_ || indexedCount_ != Bodies.size()) IndexActive();
     ripeAt_.clear();
-    if (WorkerThreads() > 1 && points_ >= ParallelGrowthFrom()) {
-        growing_.clear();
-        ForEachActive(energy, [this](TBody& body, double d) {
-            growing_.push_back({&body, d, body.PointCount()});
-        });
-        GrowAll();
-    } else {
+    activeShifted_ = false;
+    if (WorkerThreads() <= 1 || points_ < ParallelGrowthFrom() || !StepOnThreads(energy)) {
+        cycleKept_ = false;
         ForEachActive(energy, [](TBody& body, double d) { GrowBy(body, d); });
     }
     if (!ripeAt_.empty()) DivideRipe();
@@ -253,35 +263,236 @@ template <typename Grow> void TTask::ForEachActive(double energy, Grow grow) {
     active_.resize(kept);
 }
 
-void TTask::GrowAll() {
-    // Chunks of consecutive bodies of about equal points: a few huge bodies among many small
-    // ones must not leave one thread with most of the work.
+TTask::TCycleBody TTask::CycleBodyOf(const TBody& body) const {
+    if (!body.Chromosome) return TCycleBody{0.0, 0.0, 0, 0, true};
+    const TChromosome& c = *body.Chromosome;
+    return TCycleBody{body.Energy, double(c.Threshold), c.EWeight, std::uint32_t(body.PointCount()),
+                      false};
+}
+
+// The ordered loop's results without walking it body by body. A body's share only grows as
+// the weight falls (every EWeight is positive and so is the energy), so whether it ripens at
+// a weight is monotone in the weight: ripe at the weight of the cycle's start, it is ripe
+// whatever comes before it. And no weight in the cycle falls below the fixed point L of
+// "the start's weight less the EWeight of every body ripe at L". So the threads find the
+// surely and the perhaps ripe bodies, the ordered walk visits only those, and every body then
+// knows the weight at its turn and grows by the loop's very step. False, with nothing
+// changed, where that does not hold: the ordered loop takes the cycle then.
+bool TTask::StepOnThreads(double energy) {
+    if (!(energy > 0.0) || TotalEWeight <= 0) return false;
+    for (const auto& c : Chromosomes)
+        if (c->EWeight <= 0) return false;
+    const std::int64_t start = TotalEWeight;
+    const std::size_t n = active_.size();
+    const std::size_t chunks = (n + kBodiesPerChunk - 1) / kBodiesPerChunk;
+    auto chunkRange = [n](std::size_t chunk, std::size_t& from, std::size_t& to) {
+        from = chunk * kBodiesPerChunk;
+        to = std::min(n, from + kBodiesPerChunk);
+    };
+    ripens_.resize(n);
+    chunkSums_.assign(chunks, 0);
+    chunkPoints_.assign(chunks, 0);
+    const bool read = !cycleKept_;
+    cycle_.resize(n);
+    // The bodies surely ripe (what each body holds read anew unless kept from the last cycle).
+    ParallelFor(chunks, [&](std::size_t chunk) {
+        std::size_t from, to;
+        chunkRange(chunk, from, to);
+        std::int64_t sure = 0;
+        std::size_t points = 0;
+        for (std::size_t k = from; k < to; ++k) {
+            if (read) {
+                if (k + 4 < to) __builtin_prefetch(Bodies[active_[k + 4]].get());
+                cycle_[k] = CycleBodyOf(*Bodies[active_[k]]);
+            }
+            const TCycleBody& b = cycle_[k];
+            points += b.Points;
+            if (b.Spent) {
+                ripens_[k] = kSpent;
+            } else if (RipensAt(b, double(b.W) * energy, start)) {
+                ripens_[k] = kSurelyRipe;
+                sure += b.W;
+            } else {
+                ripens_[k] = kNotRipe;
+            }
+        }
+        chunkSums_[chunk] = sure;
+        chunkPoints_[chunk] = points;
+    });
+    std::int64_t least = start;
+    for (std::int64_t w : chunkSums_)
+        least -= w;
+    // Down to the fixed point: the weight can fall no lower than `least`.
+    for (;;) {
+        if (least <= 0) {
+            cycleKept_ = false;
+            return false;
+        }
+        ParallelFor(chunks, [&](std::size_t chunk) {
+            std::size_t from, to;
+            chunkRange(chunk, from, to);
+            std::int64_t found = 0;
+            for (std::size_t k = from; k < to; ++k) {
+                const TCycleBody& b = cycle_[k];
+                if (ripens_[k] == kNotRipe && RipensAt(b, double(b.W) * energy, least)) {
+                    ripens_[k] = kMaybeRipe;
+                    found += b.W;
+                }
+            }
+            chunkSums_[chunk] = found;
+        });
+        std::int64_t found = 0;
+        for (std::int64_t w : chunkSums_)
+            found += w;
+        if (found == 0) break;
+        least -= found;
+    }
+    // The ordered walk over the candidates only, eight bodies a step where none is one.
+    ripeOrder_.clear();
+    ripeBefore_.clear();
+    ripeAt_.clear();
+    std::int64_t weight = start;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k % 8 == 0 && k + 8 <= n) {
+            std::uint64_t eight;
+            std::memcpy(&eight, &ripens_[k], sizeof eight);
+            if (eight == 0) { // kNotRipe is 0
+                k += 7;
+                continue;
+            }
+        }
+        const std::uint8_t r = ripens_[k];
+        if (r == kNotRipe || r == kSpent) continue;
+        const TCycleBody& b = cycle_[k];
+        if (r == kSurelyRipe || RipensAt(b, double(b.W) * energy, weight)) {
+            ripeOrder_.push_back(k);
+            ripeBefore_.push_back(start - weight);
+            ripeAt_.push_back(active_[k]);
+            weight -= b.W;
+        }
+    }
+    TotalEWeight = weight;
+
+    // Growth in chunks of about equal points, each body by the step of its turn.
+    ChunkByPoints();
+    chunkSums_.assign(chunkEnds_.size(), 0);
+    ParallelFor(chunkEnds_.size(), [&](std::size_t chunk) {
+        const std::size_t from = chunk == 0 ? 0 : chunkEnds_[chunk - 1], to = chunkEnds_[chunk];
+        std::size_t next = std::size_t(
+            std::lower_bound(ripeOrder_.begin(), ripeOrder_.end(), from) - ripeOrder_.begin());
+        // The weight at the chunk's first body: less the EWeight of the ripe before it.
+        std::int64_t w = next < ripeOrder_.size() ? start - ripeBefore_[next] : weight;
+        std::int64_t points = 0;
+        constexpr std::size_t kAhead = 16;
+        for (std::size_t k = from; k < to; ++k) {
+            if (k + kAhead < to) {
+                __builtin_prefetch(Bodies[active_[k + kAhead]].get());
+                __builtin_prefetch(Bodies[active_[k + kAhead / 2]]->Points.data());
+            }
+            if (ripens_[k] == kSpent) continue;
+            TCycleBody& b = cycle_[k];
+            TBody& body = *Bodies[active_[k]];
+            const double d = StepAt(double(b.W) * energy, w, b.Points);
+            body.Energy += d;
+            GrowBy(body, d);
+            b.Energy = body.Energy;
+            b.Points = std::uint32_t(body.PointCount());
+            if (next < ripeOrder_.size() && ripeOrder_[next] == k) {
+                w -= b.W;
+                ++next;
+            } else {
+                points += std::int64_t(body.PointCount());
+            }
+        }
+        chunkSums_[chunk] = points;
+    });
+    points_ = 0;
+    for (std::int64_t p : chunkSums_)
+        points_ += std::size_t(p);
+
+    // The ripe and the spent bodies leave the active ones, and every position moves up by the
+    // ripe bodies before it in Bodies (they leave the list too): counted, then moved, by chunk.
+    chunkSums_.assign(chunks, 0);
+    ParallelFor(chunks, [&](std::size_t chunk) {
+        std::size_t from, to;
+        chunkRange(chunk, from, to);
+        std::size_t next = std::size_t(
+            std::lower_bound(ripeOrder_.begin(), ripeOrder_.end(), from) - ripeOrder_.begin());
+        std::int64_t kept = 0;
+        for (std::size_t k = from; k < to; ++k) {
+            if (next < ripeOrder_.size() && ripeOrder_[next] == k) {
+                ripens_[k] = kSpent;
+                ++next;
+            } else if (ripens_[k] != kSpent) {
+                ++kept;
+            }
+        }
+        chunkSums_[chunk] = kept;
+    });
+    std::size_t kept = 0;
+    for (std::int64_t& c : chunkSums_) {
+        const std::size_t here = std::size_t(c);
+        c = std::int64_t(kept); // where the chunk's bodies go
+        kept += here;
+    }
+    activeNext_.resize(kept);
+    cycleNext_.resize(kept);
+    ParallelFor(chunks, [&](std::size_t chunk) {
+        std::size_t from, to;
+        chunkRange(chunk, from, to);
+        std::size_t before = std::size_t(
+            std::lower_bound(ripeOrder_.begin(), ripeOrder_.end(), from) - ripeOrder_.begin());
+        std::size_t at = std::size_t(chunkSums_[chunk]);
+        for (std::size_t k = from; k < to; ++k) {
+            if (ripens_[k] == kSpent) {
+                if (before < ripeOrder_.size() && ripeOrder_[before] == k) ++before;
+                continue;
+            }
+            activeNext_[at] = active_[k] - before;
+            cycleNext_[at] = cycle_[k];
+            ++at;
+        }
+    });
+    active_.swap(activeNext_);
+    cycle_.swap(cycleNext_);
+    activeShifted_ = true;
+    cycleKept_ = true;
+    return true;
+}
+
+// Chunks of consecutive active bodies of about equal points: a few huge bodies among many
+// small ones must not leave one thread with most of the work. Chunks end where the fixed
+// chunks of kBodiesPerChunk end, unless one of those alone holds more than a chunk's share.
+void TTask::ChunkByPoints() {
     std::size_t points = 0;
-    for (const TGrowthStep& g : growing_)
-        points += g.Points;
+    for (std::size_t p : chunkPoints_)
+        points += p;
     const std::size_t threads = std::size_t(WorkerThreads());
     const std::size_t least = std::min(kMinChunkPoints, ParallelGrowthFrom());
-    const std::size_t target = std::max(least, points / (threads * kChunksPerThread));
+    const std::size_t target =
+        std::max<std::size_t>({1, least, points / (threads * kChunksPerThread)});
     chunkEnds_.clear();
     std::size_t inChunk = 0;
-    for (std::size_t k = 0; k < growing_.size(); ++k) {
-        inChunk += growing_[k].Points;
+    for (std::size_t c = 0; c < chunkPoints_.size(); ++c) {
+        const std::size_t from = c * kBodiesPerChunk;
+        const std::size_t to = std::min(cycle_.size(), from + kBodiesPerChunk);
+        if (chunkPoints_[c] <= target) {
+            inChunk += chunkPoints_[c];
+        } else {
+            for (std::size_t k = from; k < to; ++k) {
+                inChunk += cycle_[k].Points;
+                if (inChunk >= target && k + 1 < to) {
+                    chunkEnds_.push_back(k + 1);
+                    inChunk = 0;
+                }
+            }
+        }
         if (inChunk >= target) {
-            chunkEnds_.push_back(k + 1);
+            chunkEnds_.push_back(to);
             inChunk = 0;
         }
     }
-    if (inChunk > 0) chunkEnds_.push_back(growing_.size());
-    ParallelFor(chunkEnds_.size(), [this](std::size_t chunk) {
-        constexpr std::size_t kAhead = 4;
-        const std::size_t end = chunkEnds_[chunk];
-        for (std::size_t k = chunk == 0 ? 0 : chunkEnds_[chunk - 1]; k < end; ++k) {
-            if (k + kAhead < end) __builtin_prefetch(growing_[k + kAhead].Body);
-            if (k + kAhead / 2 < end)
-                __builtin_prefetch(growing_[k + kAhead / 2].Body->Points.data());
-            GrowBy(*growing_[k].Body, growing_[k].Step);
-        }
-    });
+    if (inChunk > 0) chunkEnds_.push_back(cycle_.size());
 }
 
 void TTask::DivideRipe() {
@@ -292,12 +503,14 @@ void TTask::DivideRipe() {
     Bodies.erase(
         std::remove(Bodies.begin() + std::ptrdiff_t(ripeAt_.front()), Bodies.end(), nullptr),
         Bodies.end());
-    // An active body moves up by the ripe bodies before it.
-    std::size_t before = 0;
-    for (std::size_t& i : active_) {
-        while (before < ripeAt_.size() && ripeAt_[before] < i)
-            ++before;
-        i -= before;
+    // An active body moves up by the ripe bodies before it (done already on the threads).
+    if (!activeShifted_) {
+        std::size_t before = 0;
+        for (std::size_t& i : active_) {
+            while (before < ripeAt_.size() && ripeAt_[before] < i)
+                ++before;
+            i -= before;
+        }
     }
     const std::size_t first = Bodies.size();
     for (auto& body : ripe_)
@@ -307,6 +520,7 @@ void TTask::DivideRipe() {
         if (Bodies[i]->Chromosome) {
             active_.push_back(i);
             points_ += Bodies[i]->PointCount();
+            if (cycleKept_) cycle_.push_back(CycleBodyOf(*Bodies[i]));
         }
     indexedCount_ = Bodies.size();
 }

@@ -201,7 +201,7 @@ public:
     std::size_t ChromosomeCount() const { return Chromosomes.size(); }
 
     // Bodies changes through these, Seed and Step; after any other change of the list or of a
-    // body's chromosome call Reindex before the next Step.
+    // body's chromosome, energy or points call Reindex before the next Step.
     void AddBody(std::unique_ptr<TBody> body);
     void Reindex() { indexStale_ = true; }
     std::size_t AddChromosome(std::unique_ptr<TChromosome> chromosome);
@@ -223,15 +223,20 @@ private:
     std::unique_ptr<TBody> MakeRemnant(const TBody& old, std::size_t firstChild,
                                        std::size_t links) const;
 
-    // Bodies are grown each by a known step in chunks of about equal points.
-    struct TGrowthStep {
-        TBody* Body;
-        double Step;
-        std::size_t Points; // before it grows
+    // What the cycle on the threads needs of an active body, kept beside active_ from cycle
+    // to cycle so that deciding who ripens never touches the bodies themselves.
+    struct TCycleBody {
+        double Energy;    // as the body holds it
+        double Threshold; // ripe at this energy
+        std::int64_t W;   // EWeight
+        std::uint32_t Points;
+        bool Spent; // no longer active (never in a record kept from the last cycle)
     };
+    TCycleBody CycleBodyOf(const TBody& body) const;
     void IndexActive();
     template <typename Grow> void ForEachActive(double energy, Grow grow);
-    void GrowAll();
+    bool StepOnThreads(double energy);
+    void ChunkByPoints();
     void DivideRipe();
     void Append(std::unique_ptr<TBody> body);
     void Settle(std::unique_ptr<TBody> body);
@@ -244,8 +249,17 @@ private:
     std::size_t indexedCount_ = 0;
     bool indexStale_ = false;
     // Working storage reused from cycle to cycle.
-    std::vector<TGrowthStep> growing_;
-    std::vector<std::size_t> ripeAt_;
+    std::vector<TCycleBody> cycle_; // beside active_ while cycleKept_
+    bool cycleKept_ = false;
+    bool activeShifted_ = false; // active_ already holds the positions after the division
+    std::vector<std::size_t> activeNext_;
+    std::vector<TCycleBody> cycleNext_;
+    std::vector<std::uint8_t> ripens_;     // per active body: a TRipens
+    std::vector<std::int64_t> chunkSums_;  // per chunk: the weight found ripe, or points
+    std::vector<std::size_t> chunkPoints_; // per chunk of kBodiesPerChunk: the points
+    std::vector<std::size_t> ripeOrder_;   // positions in active_ of the ripe, in order
+    std::vector<std::int64_t> ripeBefore_; // EWeight of the ripe before each of those
+    std::vector<std::size_t> ripeAt_;      // their positions in Bodies
     std::vector<std::size_t> chunkEnds_;
     std::vector<std::unique_ptr<TBody>> ripe_;
     std::vector<TPointRef> walk_;

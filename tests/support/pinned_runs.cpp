@@ -1,7 +1,7 @@
 #include "pinned_runs.h"
 
-#include "model/ChromosomeFile.h"
 #include "common/TextEncoding.h"
+#include "model/ChromosomeFile.h"
 
 #include <fstream>
 #include <sstream>
@@ -24,6 +24,7 @@ const std::vector<TPinnedRun>& PinnedRuns() {
         {"spiral", "examples/spiral.chr", "", 20, 3000},
         {"algae", "examples/algae-cp1251.chr", "", 20, 3000},
         {"algae-branch", "examples/algae-cp1251.chr", "ветвь", 50, 1500},
+        {"population", "examples/population.chr", "", 4000, 100},
         {"three-point", "tests/data/pinned/three-point.chr", "", 20, 1500},
         {"one-link", "tests/data/pinned/one-link.chr", "", 20, 1500},
         {"first-cycle", "tests/data/pinned/first-cycle.chr", "", 20, 1500},
