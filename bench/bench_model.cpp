@@ -1,9 +1,36 @@
-// One growth cycle on colonies of about 10^2 to 10^5 bodies.
+// One growth cycle on colonies of about 10^2 to 10^5 bodies, and the population of
+// examples/population.chr from 10^3 to 10^6 bodies on 1 to all threads.
 #include "colony.h"
+#include "population.h"
+#if __has_include("common/Workers.h")
+#include "common/Workers.h"
+#define GROWSIM_HAS_WORKERS 1
+#endif
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <map>
+#include <new>
+
+// Every allocation of the process is counted, so that a cycle can report its own. Kept out
+// of line: inlined, the compiler would pair the new expressions with free() and warn.
+namespace {
+std::atomic<std::uint64_t> allocations{0};
+}
+[[gnu::noinline]] void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept {
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 using namespace growsim;
 using namespace growsim::testing;
@@ -69,8 +96,57 @@ void BM_StepWindowEnergy(benchmark::State& state) {
     RunCycles(state, true);
 }
 
+// Cycles of the population at `bodies` bodies on `threads` threads (0: all cores). Each run
+// starts from a copy of the same colony and takes the same cycles, so every thread count does
+// the very same work.
+void BM_Population(benchmark::State& state) {
+    const std::size_t bodies = std::size_t(state.range(0));
+    const int threads = int(state.range(1));
+    const TTask& population = Population(bodies); // grown on all cores
+#if GROWSIM_HAS_WORKERS
+    SetWorkerThreads(threads);
+#else
+    if (threads != 1) {
+        state.SkipWithError("one thread only");
+        return;
+    }
+#endif
+    auto task = CopyBodies(population);
+    const double energy = PopulationEnergy(bodies);
+    double points = 0, seconds = 0, news = 0;
+    std::size_t divisions = 0;
+    for (auto _ : state) {
+        points += double(ActivePoints(*task));
+        const std::size_t before = task->BodyCount();
+        const std::uint64_t allocated = allocations.load();
+        const auto start = std::chrono::steady_clock::now();
+        task->Step(energy);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        news += double(allocations.load() - allocated);
+        divisions += task->BodyCount() - before; // a cell divides into two
+        seconds += took.count();
+        state.SetIterationTime(took.count());
+    }
+#if GROWSIM_HAS_WORKERS
+    SetWorkerThreads(0);
+#endif
+    const double cycles = double(state.iterations());
+    state.counters["bodies"] = double(task->BodyCount());
+    state.counters["ns_per_point"] = seconds * 1e9 / points;
+    state.counters["allocs_per_cycle"] = news / cycles;
+    state.counters["allocs_per_division"] = divisions > 0 ? news / double(divisions) : 0.0;
+    state.counters["bytes_per_body"] = BytesPerBody(*task);
+    state.counters["points_per_body"] = points / cycles / double(task->BodyCount());
+}
+
 } // namespace
 
+BENCHMARK(BM_Population)
+    ->ArgNames({"bodies", "threads"})
+    ->ArgsProduct({{1000, 10000, 100000, 1000000}, {1, 2, 4, 8, 0}})
+    ->Iterations(40)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Step)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepWindowEnergy)
     ->Arg(100)

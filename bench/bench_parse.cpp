@@ -1,7 +1,7 @@
 // Loading generated chromosome files: B blocks with two CHILD lines each, names referring
 // forward and backward, in UTF-8 and in Windows-1251.
-#include "model/ChromosomeFile.h"
 #include "common/TextEncoding.h"
+#include "model/ChromosomeFile.h"
 
 #include <benchmark/benchmark.h>
 
