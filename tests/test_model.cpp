@@ -512,8 +512,20 @@ TEST(GrowthTest, GrowMatchesThePointByPointRuleBitForBitOnEveryLaneWidth) {
     auto afterFullGroups = MakeBody(
         task, &side, 0, 0,
         {{5, 0}, {4, 3}, {0, 5}, {-3, 4}, {-5, 0}, {-4, -3}, {0, -5}, {3, -4}, {0, 0}, {2, 1}});
+    // The same with the group's last point fixed: the centre takes the last free point's way.
+    auto afterFixedLast = MakeBody(task, &side, 0, 0,
+                                   {{5, 0},
+                                    {4, 3},
+                                    {0, 5},
+                                    {-3, 4},
+                                    {-5, 0},
+                                    {-4, -3},
+                                    {0, -5},
+                                    {3, -4, true},
+                                    {0, 0},
+                                    {2, 1}});
     for (TBody* b : {centred.get(), cancelling.get(), interleaved.get(), interleavedOutward.get(),
-                     afterFullGroups.get()})
+                     afterFullGroups.get(), afterFixedLast.get()})
         EXPECT_TRUE(sameOnEveryWidth(*b, 4, "a fixture body"));
     EXPECT_GT(compared, 1000u);
 }

@@ -47,7 +47,7 @@ Options of run:
   --threads N       grow and draw on N threads, 1 or more (one per core); the result is the
                     same for every N
   --parallel-from P grow on the threads only once the active bodies hold P points or more
-                    (32768; 0: always)
+                    (8192; 0: always)
   --lanes W         move W points at a time: 1, 2, 4 or 8 (the widest the processor has);
                     the result is the same for every W
 

@@ -190,8 +190,9 @@ TBody& TTask::Seed(std::size_t index) {
 }
 
 namespace {
-// Measured: below this many points a cycle is over before the workers have started.
-std::atomic<std::size_t> parallelGrowthFrom{32768};
+// Measured (a population from 10^3 to 10^4 bodies on 2 and on 15 cores): below this many
+// points a cycle is over before the workers have started.
+std::atomic<std::size_t> parallelGrowthFrom{8192};
 // A chunk of growth holds at least this many points (fewer only when growth is asked on the
 // threads for smaller colonies), and there are a few chunks per thread so that idle threads
 // can steal from busy ones. The passes that only read the bodies take them in fixed chunks.
@@ -209,7 +210,7 @@ double StepAt(double we, std::int64_t weight, std::size_t points) {
     return share / double(points);
 }
 bool RipensAt(const auto& b, double we, std::int64_t weight) {
-    return b.Energy + StepAt(we, weight, b.Points) >= b.Threshold;
+    return b.Energy + StepAt(we, weight, b.Points) >= double(b.Threshold);
 }
 } // namespace
 
@@ -264,10 +265,9 @@ template <typename Grow> void TTask::ForEachActive(double energy, Grow grow) {
 }
 
 TTask::TCycleBody TTask::CycleBodyOf(const TBody& body) const {
-    if (!body.Chromosome) return TCycleBody{0.0, 0.0, 0, 0, true};
+    if (!body.Chromosome) return TCycleBody{0.0, 0, 0, 0, true};
     const TChromosome& c = *body.Chromosome;
-    return TCycleBody{body.Energy, double(c.Threshold), c.EWeight, std::uint32_t(body.PointCount()),
-                      false};
+    return TCycleBody{body.Energy, c.Threshold, c.EWeight, std::uint32_t(body.PointCount()), false};
 }
 
 // The ordered loop's results without walking it body by body. A body's share only grows as

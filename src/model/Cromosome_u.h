@@ -226,9 +226,9 @@ private:
     // What the cycle on the threads needs of an active body, kept beside active_ from cycle
     // to cycle so that deciding who ripens never touches the bodies themselves.
     struct TCycleBody {
-        double Energy;    // as the body holds it
-        double Threshold; // ripe at this energy
-        std::int64_t W;   // EWeight
+        double Energy;          // as the body holds it
+        std::int32_t Threshold; // ripe at this energy
+        std::int32_t W;         // EWeight
         std::uint32_t Points;
         bool Spent; // no longer active (never in a record kept from the last cycle)
     };
