@@ -1,11 +1,13 @@
-// Eight points at a time with AVX-512F. Built with -mavx512f -mno-fma: called only where the
-// processor has AVX-512F.
+// Eight points at a time with AVX-512F. Built with -mavx512f: called only where the processor
+// has AVX-512F.
 #include "model/GrowthLanes.h"
 
 // GCC 12's AVX-512 intrinsics start from a deliberately undefined vector, which its own
 // warning about uninitialised values then reports inside the header.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 
 namespace growsim {
@@ -59,4 +61,6 @@ void MoveFreePoints8(TBodyPoint* points, std::size_t n, const TMoveRule& rule, T
 
 } // namespace growsim
 
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
