@@ -282,22 +282,43 @@ bool TTask::StepOnThreads(double energy) {
     if (!(energy > 0.0) || TotalEWeight <= 0) return false;
     for (const auto& c : Chromosomes)
         if (c->EWeight <= 0) return false;
-    const std::int64_t start = TotalEWeight;
     const std::size_t n = active_.size();
-    const std::size_t chunks = (n + kBodiesPerChunk - 1) / kBodiesPerChunk;
-    auto chunkRange = [n](std::size_t chunk, std::size_t& from, std::size_t& to) {
-        from = chunk * kBodiesPerChunk;
-        to = std::min(n, from + kBodiesPerChunk);
-    };
+    TThreadedCycle cycle{energy, TotalEWeight, TotalEWeight,
+                         (n + kBodiesPerChunk - 1) / kBodiesPerChunk};
+    FindSurelyRipe(cycle);
+    if (!FindPerhapsRipe(cycle)) {
+        cycleKept_ = false;
+        return false;
+    }
+    WalkTheCandidates(cycle);
+    GrowAtTheirTurns(cycle);
+    LeaveTheActive(cycle);
+    return true;
+}
+
+std::pair<std::size_t, std::size_t> TTask::BodyChunk(std::size_t chunk) const {
+    const std::size_t from = chunk * kBodiesPerChunk;
+    return {from, std::min(active_.size(), from + kBodiesPerChunk)};
+}
+
+std::size_t TTask::FirstRipeFrom(std::size_t k) const {
+    return std::size_t(std::lower_bound(ripeOrder_.begin(), ripeOrder_.end(), k) -
+                       ripeOrder_.begin());
+}
+
+// What each body holds (read anew unless kept from the last cycle), its points by chunk, and the
+// bodies surely ripe: ripe at the cycle's starting weight.
+void TTask::FindSurelyRipe(TThreadedCycle& cycle) {
+    const std::size_t n = active_.size();
     ripens_.resize(n);
-    chunkSums_.assign(chunks, 0);
-    chunkPoints_.assign(chunks, 0);
+    chunkSums_.assign(cycle.Chunks, 0);
+    chunkPoints_.assign(cycle.Chunks, 0);
     const bool read = !cycleKept_;
     cycle_.resize(n);
-    // The bodies surely ripe (what each body holds read anew unless kept from the last cycle).
-    ParallelFor(chunks, [&](std::size_t chunk) {
-        std::size_t from, to;
-        chunkRange(chunk, from, to);
+    const double energy = cycle.Energy;
+    const std::int64_t start = cycle.Start;
+    ParallelFor(cycle.Chunks, [&](std::size_t chunk) {
+        const auto [from, to] = BodyChunk(chunk);
         std::int64_t sure = 0;
         std::size_t points = 0;
         for (std::size_t k = from; k < to; ++k) {
@@ -319,18 +340,20 @@ bool TTask::StepOnThreads(double energy) {
         chunkSums_[chunk] = sure;
         chunkPoints_[chunk] = points;
     });
-    std::int64_t least = start;
+    cycle.Weight = start;
     for (std::int64_t w : chunkSums_)
-        least -= w;
-    // Down to the fixed point: the weight can fall no lower than `least`.
+        cycle.Weight -= w;
+}
+
+// Down to the fixed point: the bodies ripe at the lowest weight the cycle can reach, which
+// falls with every body found. False where that weight is not positive.
+bool TTask::FindPerhapsRipe(TThreadedCycle& cycle) {
+    const double energy = cycle.Energy;
+    std::int64_t least = cycle.Weight;
     for (;;) {
-        if (least <= 0) {
-            cycleKept_ = false;
-            return false;
-        }
-        ParallelFor(chunks, [&](std::size_t chunk) {
-            std::size_t from, to;
-            chunkRange(chunk, from, to);
+        if (least <= 0) return false;
+        ParallelFor(cycle.Chunks, [&](std::size_t chunk) {
+            const auto [from, to] = BodyChunk(chunk);
             std::int64_t found = 0;
             for (std::size_t k = from; k < to; ++k) {
                 const TCycleBody& b = cycle_[k];
@@ -347,7 +370,15 @@ bool TTask::StepOnThreads(double energy) {
         if (found == 0) break;
         least -= found;
     }
-    // The ordered walk over the candidates only, eight bodies a step where none is one.
+    return true;
+}
+
+// The ordered walk over the candidates only, eight bodies a step where none is one: who
+// ripens, in order, with the weight as it stands at each.
+void TTask::WalkTheCandidates(TThreadedCycle& cycle) {
+    const double energy = cycle.Energy;
+    const std::int64_t start = cycle.Start;
+    const std::size_t n = active_.size();
     ripeOrder_.clear();
     ripeBefore_.clear();
     ripeAt_.clear();
@@ -371,15 +402,19 @@ bool TTask::StepOnThreads(double energy) {
             weight -= b.W;
         }
     }
+    cycle.Weight = weight;
     TotalEWeight = weight;
+}
 
-    // Growth in chunks of about equal points, each body by the step of its turn.
+// Growth in chunks of about equal points, each body by the step of its turn.
+void TTask::GrowAtTheirTurns(const TThreadedCycle& cycle) {
+    const double energy = cycle.Energy;
+    const std::int64_t start = cycle.Start, weight = cycle.Weight;
     ChunkByPoints();
     chunkSums_.assign(chunkEnds_.size(), 0);
     ParallelFor(chunkEnds_.size(), [&](std::size_t chunk) {
         const std::size_t from = chunk == 0 ? 0 : chunkEnds_[chunk - 1], to = chunkEnds_[chunk];
-        std::size_t next = std::size_t(
-            std::lower_bound(ripeOrder_.begin(), ripeOrder_.end(), from) - ripeOrder_.begin());
+        std::size_t next = FirstRipeFrom(from);
         // The weight at the chunk's first body: less the EWeight of the ripe before it.
         std::int64_t w = next < ripeOrder_.size() ? start - ripeBefore_[next] : weight;
         std::int64_t points = 0;
@@ -409,15 +444,15 @@ bool TTask::StepOnThreads(double energy) {
     points_ = 0;
     for (std::int64_t p : chunkSums_)
         points_ += std::size_t(p);
+}
 
-    // The ripe and the spent bodies leave the active ones, and every position moves up by the
-    // ripe bodies before it in Bodies (they leave the list too): counted, then moved, by chunk.
-    chunkSums_.assign(chunks, 0);
-    ParallelFor(chunks, [&](std::size_t chunk) {
-        std::size_t from, to;
-        chunkRange(chunk, from, to);
-        std::size_t next = std::size_t(
-            std::lower_bound(ripeOrder_.begin(), ripeOrder_.end(), from) - ripeOrder_.begin());
+// The ripe and the spent bodies leave the active ones, and every position moves up by the
+// ripe bodies before it in Bodies (they leave the list too): counted, then moved, by chunk.
+void TTask::LeaveTheActive(const TThreadedCycle& cycle) {
+    chunkSums_.assign(cycle.Chunks, 0);
+    ParallelFor(cycle.Chunks, [&](std::size_t chunk) {
+        const auto [from, to] = BodyChunk(chunk);
+        std::size_t next = FirstRipeFrom(from);
         std::int64_t kept = 0;
         for (std::size_t k = from; k < to; ++k) {
             if (next < ripeOrder_.size() && ripeOrder_[next] == k) {
@@ -437,11 +472,9 @@ bool TTask::StepOnThreads(double energy) {
     }
     activeNext_.resize(kept);
     cycleNext_.resize(kept);
-    ParallelFor(chunks, [&](std::size_t chunk) {
-        std::size_t from, to;
-        chunkRange(chunk, from, to);
-        std::size_t before = std::size_t(
-            std::lower_bound(ripeOrder_.begin(), ripeOrder_.end(), from) - ripeOrder_.begin());
+    ParallelFor(cycle.Chunks, [&](std::size_t chunk) {
+        const auto [from, to] = BodyChunk(chunk);
+        std::size_t before = FirstRipeFrom(from);
         std::size_t at = std::size_t(chunkSums_[chunk]);
         for (std::size_t k = from; k < to; ++k) {
             if (ripens_[k] == kSpent) {
@@ -457,7 +490,6 @@ bool TTask::StepOnThreads(double energy) {
     cycle_.swap(cycleNext_);
     activeShifted_ = true;
     cycleKept_ = true;
-    return true;
 }
 
 // Chunks of consecutive active bodies of about equal points: a few huge bodies among many

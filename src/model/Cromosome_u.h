@@ -233,6 +233,20 @@ private:
         bool Spent; // no longer active (never in a record kept from the last cycle)
     };
     TCycleBody CycleBodyOf(const TBody& body) const;
+    // One cycle on the threads, in its steps.
+    struct TThreadedCycle {
+        double Energy;
+        std::int64_t Start;  // TotalEWeight at the cycle's start
+        std::int64_t Weight; // the lowest weight found so far; at the end, TotalEWeight
+        std::size_t Chunks;  // of kBodiesPerChunk active bodies
+    };
+    void FindSurelyRipe(TThreadedCycle& cycle);
+    bool FindPerhapsRipe(TThreadedCycle& cycle);
+    void WalkTheCandidates(TThreadedCycle& cycle);
+    void GrowAtTheirTurns(const TThreadedCycle& cycle);
+    void LeaveTheActive(const TThreadedCycle& cycle);
+    std::pair<std::size_t, std::size_t> BodyChunk(std::size_t chunk) const;
+    std::size_t FirstRipeFrom(std::size_t k) const; // in ripeOrder_
     void IndexActive();
     template <typename Grow> void ForEachActive(double energy, Grow grow);
     bool StepOnThreads(double energy);
