@@ -199,6 +199,8 @@ std::atomic<std::size_t> parallelGrowthFrom{8192};
 constexpr std::size_t kMinChunkPoints = 2048;
 constexpr std::size_t kChunksPerThread = 8;
 constexpr std::size_t kBodiesPerChunk = 1024;
+// From this many ripe bodies in a cycle on the threads, they are cut side by side.
+constexpr std::size_t kRipeOnThreads = 32;
 
 // What the ordered pass would find of a body: not ripe, perhaps ripe, surely ripe; or no
 // longer active at all.
@@ -545,8 +547,12 @@ void TTask::DivideRipe() {
         }
     }
     const std::size_t first = Bodies.size();
-    for (auto& body : ripe_)
-        Settle(std::move(body));
+    if (activeShifted_ && ripe_.size() >= kRipeOnThreads) {
+        SettleOnThreads();
+    } else {
+        for (auto& body : ripe_)
+            Settle(std::move(body));
+    }
     ripe_.clear();
     for (std::size_t i = first; i < Bodies.size(); ++i)
         if (Bodies[i]->Chromosome) {

@@ -220,8 +220,17 @@ public:
 private:
     // A ripe body with two or more links, cut into its children and a remnant.
     void Split(std::unique_ptr<TBody> body);
-    std::unique_ptr<TBody> MakeRemnant(const TBody& old, std::size_t firstChild,
+    // What a split needs besides the old body, reused from split to split.
+    struct TSplitWork {
+        std::vector<TPointRef> Walk;
+        TCut Cut;
+    };
+    void CutFrom(const TBody& body, TPointRef start, TSplitWork& work,
+                 std::vector<std::unique_ptr<TBody>>& pieces) const;
+    std::unique_ptr<TBody> MakeRemnant(const TBody& old, const std::unique_ptr<TBody>* children,
                                        std::size_t links) const;
+    // The ripe bodies of a cycle on the threads: the draws in order, the cuts side by side.
+    void SettleOnThreads();
 
     // What the cycle on the threads needs of an active body, kept beside active_ from cycle
     // to cycle so that deciding who ripens never touches the bodies themselves.
@@ -276,8 +285,10 @@ private:
     std::vector<std::size_t> ripeAt_;      // their positions in Bodies
     std::vector<std::size_t> chunkEnds_;
     std::vector<std::unique_ptr<TBody>> ripe_;
-    std::vector<TPointRef> walk_;
-    TCut cut_;
+    TSplitWork splitWork_;
+    std::vector<std::unique_ptr<TBody>> pieces_;
+    std::vector<TPointRef> starts_;
+    std::vector<std::vector<std::unique_ptr<TBody>>> piecesOf_;
 };
 
 // The rule of the window's timer and of the runner: a cycle runs only while the simulation has

@@ -3,6 +3,7 @@
 #include "model/Cromosome_u.h"
 
 #include "common/ExactMath.h"
+#include "common/Workers.h"
 
 #include <algorithm>
 
@@ -196,33 +197,46 @@ TVector ChildDirection(const TBody& child, const TBody& old, bool hasFixed, std:
 
 void TTask::Split(std::unique_ptr<TBody> body) {
     const TPointRef start = DrawStartPoint(*body, *random_);
-    const TOutlineWalk walk = WalkFreeStretch(*body, start, walk_);
-    LayOutCut(*body, walk, walk_, cut_);
-    const double total = CutLength(cut_);
+    pieces_.clear();
+    CutFrom(*body, start, splitWork_, pieces_);
+    for (auto& piece : pieces_)
+        Append(std::move(piece));
+    pieces_.clear();
+}
+
+// Everything of the split after the draw: reads only the old body, so ripe bodies can be cut
+// side by side once their start points are drawn in order.
+void TTask::CutFrom(const TBody& body, TPointRef start, TSplitWork& work,
+                    std::vector<std::unique_ptr<TBody>>& pieces) const {
+    const TOutlineWalk walk = WalkFreeStretch(body, start, work.Walk);
+    LayOutCut(body, walk, work.Walk, work.Cut);
+    const double total = CutLength(work.Cut);
     const TBodyPoint anchorA =
-        walk.HasFixed ? body->Points[std::size_t(walk.A)] : TBodyPoint(false, 0, 0);
+        walk.HasFixed ? body.Points[std::size_t(walk.A)] : TBodyPoint(false, 0, 0);
     const TBodyPoint anchorB =
-        walk.HasFixed ? body->Points[std::size_t(walk.B)] : TBodyPoint(false, 0, 0);
+        walk.HasFixed ? body.Points[std::size_t(walk.B)] : TBodyPoint(false, 0, 0);
 
     // One child per link, along consecutive stretches of the cut.
-    const TChromosome& chromosome = *body->Chromosome;
+    const TChromosome& chromosome = *body.Chromosome;
     const std::size_t links = chromosome.ConnectionCount();
-    const std::size_t firstChild = Bodies.size();
+    const std::size_t firstChild = pieces.size();
     for (std::size_t k = 0; k < links; ++k) {
         const TChromosomeConnection& link = chromosome.GetConnection(k);
         const double length = (double(link.DWeight) * total) / double(chromosome.TotalDWeight);
-        Append(MakeChild(*this, *body, cut_, link.Targets, length));
+        pieces.push_back(MakeChild(*this, body, work.Cut, link.Targets, length));
     }
-    auto child = [&](std::size_t k) -> TBody& { return *Bodies[firstChild + k]; };
+    const std::unique_ptr<TBody>* children = pieces.data() + firstChild;
+    auto child = [&](std::size_t k) -> TBody& { return *children[k]; };
 
-    if (walk.HasFixed || links > 2) Append(MakeRemnant(*body, firstChild, links));
+    if (walk.HasFixed || links > 2) pieces.push_back(MakeRemnant(body, children, links));
+    children = pieces.data() + firstChild; // the push may have moved them
 
     for (std::size_t k = 0; k < links; ++k) {
         TBody& c = child(k);
         if (c.Chromosome) {
             if (RunsBackward(c, k, child(0), walk.HasFixed, anchorA, anchorB)) ReversePoints(c);
             const TVector dir =
-                ChildDirection(c, *body, walk.HasFixed, chromosome.GetConnection(k).Angle);
+                ChildDirection(c, body, walk.HasFixed, chromosome.GetConnection(k).Angle);
             c.DirX = dir.X;
             c.DirY = dir.Y;
         }
@@ -231,16 +245,45 @@ void TTask::Split(std::unique_ptr<TBody> body) {
     // The old body and every point of the cut go; the children own points of their own.
 }
 
-std::unique_ptr<TBody> TTask::MakeRemnant(const TBody& old, std::size_t firstChild,
+std::unique_ptr<TBody> TTask::MakeRemnant(const TBody& old, const std::unique_ptr<TBody>* children,
                                           std::size_t links) const {
     // The inactive body between the chords: the children's first points, then the last one's
     // last point.
     auto remnant = std::make_unique<TBody>(*this, &old, old.X, old.Y, nullptr);
     remnant->Points.reserve(links + 1);
     for (std::size_t k = 0; k < links; ++k)
-        remnant->AddPoint(Bodies[firstChild + k]->Points.front().Clone());
-    remnant->AddPoint(Bodies[firstChild + links - 1]->Points.back().Clone());
+        remnant->AddPoint(children[k]->Points.front().Clone());
+    remnant->AddPoint(children[links - 1]->Points.back().Clone());
     LinkRing(*remnant);
     return remnant;
+}
+
+void TTask::SettleOnThreads() {
+    // The draws in order, as the ordered division makes them; only a cut body draws.
+    const std::size_t n = ripe_.size();
+    starts_.assign(n, kNoPoint);
+    for (std::size_t i = 0; i < n; ++i)
+        if (ripe_[i]->Chromosome->ConnectionCount() >= 2)
+            starts_[i] = DrawStartPoint(*ripe_[i], *random_);
+    if (piecesOf_.size() < n) piecesOf_.resize(n);
+    constexpr std::size_t kRipePerJob = 16;
+    ParallelFor((n + kRipePerJob - 1) / kRipePerJob, [&](std::size_t job) {
+        thread_local TSplitWork work;
+        const std::size_t to = std::min(n, (job + 1) * kRipePerJob);
+        for (std::size_t i = job * kRipePerJob; i < to; ++i) {
+            piecesOf_[i].clear();
+            if (starts_[i] != kNoPoint) CutFrom(*ripe_[i], starts_[i], work, piecesOf_[i]);
+        }
+    });
+    // The results in order, as the ordered division appends them.
+    for (std::size_t i = 0; i < n; ++i) {
+        if (starts_[i] == kNoPoint) {
+            Settle(std::move(ripe_[i]));
+            continue;
+        }
+        for (auto& piece : piecesOf_[i])
+            Append(std::move(piece));
+        piecesOf_[i].clear();
+    }
 }
 } // namespace growsim
