@@ -233,12 +233,12 @@ void TTask::Step(double energy) {
     activeShifted_ = false;
     if (WorkerThreads() <= 1 || points_ < ParallelGrowthFrom() || !StepOnThreads(energy)) {
         cycleKept_ = false;
-        ForEachActive(energy, [](TBody& body, double d) { GrowBy(body, d); });
+        GrowInOrder(energy);
     }
     if (!ripeAt_.empty()) DivideRipe();
 }
 
-template <typename Grow> void TTask::ForEachActive(double energy, Grow grow) {
+void TTask::GrowInOrder(double energy) {
     std::size_t kept = 0;
     points_ = 0;
     // Bodies lie scattered on the heap: ask early for those further on.
@@ -254,7 +254,7 @@ template <typename Grow> void TTask::ForEachActive(double energy, Grow grow) {
         double share = (double(c.EWeight) * energy) / double(TotalEWeight);
         const double d = share / double(body.PointCount());
         body.Energy += d;
-        grow(body, d);
+        GrowBy(body, d);
         if (body.Energy >= double(c.Threshold)) {
             TotalEWeight -= c.EWeight;
             ripeAt_.push_back(i);

@@ -257,7 +257,7 @@ private:
     std::pair<std::size_t, std::size_t> BodyChunk(std::size_t chunk) const;
     std::size_t FirstRipeFrom(std::size_t k) const; // in ripeOrder_
     void IndexActive();
-    template <typename Grow> void ForEachActive(double energy, Grow grow);
+    void GrowInOrder(double energy);
     bool StepOnThreads(double energy);
     void ChunkByPoints();
     void DivideRipe();
