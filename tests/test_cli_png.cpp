@@ -45,10 +45,10 @@ TEST(CliPngTest, FramesEndWithTheFinalPicture) {
     const std::string file =
         WriteTemp("frames.chr", "PART Root {\nTHRESHOLD 9\nCHILD PART=Root ANGLE=20\n"
                                 "CHILD PART=Root ANGLE=-20\n}\n");
-    const auto dir =
+    const auto base =
         std::filesystem::temp_directory_path() / ("growsim-frames-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directory(dir);
+    std::filesystem::remove_all(base);
+    const auto dir = base / "new" / "folder"; // made by the runner, parents too
     const std::string png = WriteTemp("last.png", "");
     const std::string common = "run '" + file + "' --cycles 25 --size 160x120 --fit --max-bodies 0";
     CliResult r = RunCli(common + " --every 10 --frames '" + dir.string() + "'");
@@ -65,5 +65,28 @@ TEST(CliPngTest, FramesEndWithTheFinalPicture) {
               QImage(QString::fromStdString(png)));
     EXPECT_NE(QImage(QString::fromStdString((dir / "frame-000000.png").string())),
               QImage(QString::fromStdString(png)));
-    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(base);
+}
+
+// A frames folder that cannot be: refused before any cycle runs, nothing written.
+TEST(CliPngTest, FramesIntoWhatIsNoFolderAreRefused) {
+    const std::string file = WriteTemp("frames-bad.chr", "PART Root {\nTHRESHOLD 9\n}\n");
+    const std::string plain = WriteTemp("frames-plain.txt", "keep");
+    const std::string png = WriteTemp("frames-bad.png", "");
+    std::filesystem::remove(png);
+    const struct {
+        std::string dir, says;
+    } cases[] = {
+        {plain, "is not a folder"},
+        {plain + "/sub", "cannot create"},
+        {"", "empty path"},
+    };
+    for (const auto& c : cases) {
+        CliResult r = RunCli("run '" + file + "' --png '" + png + "' --frames '" + c.dir + "'");
+        EXPECT_EQ(r.status, 2) << c.dir;
+        EXPECT_NE(r.err.find("--frames: "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.dir << ": " << r.err;
+        EXPECT_FALSE(std::filesystem::exists(png)) << c.dir;
+    }
+    EXPECT_EQ(ReadAll(plain), "keep");
 }

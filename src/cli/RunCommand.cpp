@@ -76,11 +76,20 @@ void CheckOutputs(const TRunOptions& o) {
     if (o.Png) CheckOutputPath("--png", *o.Png);
     if (o.Csv) CheckOutputPath("--csv", *o.Csv);
     if (o.Frames) {
+        // A missing folder is made, with its missing parents, before the first cycle.
+        namespace fs = std::filesystem;
+        const std::string& dir = *o.Frames;
+        if (dir.empty()) CommandLineError("--frames: empty path");
         std::error_code ec;
-        if (!std::filesystem::is_directory(*o.Frames, ec))
-            CommandLineError("--frames: no folder " + *o.Frames);
-        if (::access(o.Frames->c_str(), W_OK) != 0)
-            CommandLineError("--frames: cannot write into " + *o.Frames);
+        const fs::file_status status = fs::status(dir, ec);
+        if (fs::exists(status)) {
+            if (!fs::is_directory(status))
+                CommandLineError("--frames: " + dir + " is not a folder");
+        } else if (!fs::create_directories(dir, ec) && ec) {
+            CommandLineError("--frames: cannot create " + dir + ": " + ec.message());
+        }
+        if (::access(dir.c_str(), W_OK) != 0)
+            CommandLineError("--frames: cannot write into " + dir);
     }
     if (o.Dump && *o.Dump != "-") CheckOutputPath("--dump", *o.Dump);
 }
