@@ -3,6 +3,7 @@
 #include "cli/CommandLine.h"
 #include "common/MyFunc.h"
 #include "common/TextEncoding.h"
+#include "common/Version.h"
 #include "model/Cromosome_u.h"
 
 #include <CLI/CLI.hpp>
@@ -12,10 +13,6 @@
 #include <iostream>
 #include <string>
 #include <vector>
-
-#ifndef GROWSIM_VERSION
-#define GROWSIM_VERSION "0"
-#endif
 
 using namespace growsim;
 
@@ -168,7 +165,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "--version") {
-        std::cout << "growsim-cli " << GROWSIM_VERSION << '\n';
+        std::cout << "growsim-cli " << kVersion << '\n';
         return 0;
     }
     if (command != "run" && command != "check")

@@ -50,6 +50,8 @@ void TPaintBox::contextMenuEvent(QContextMenuEvent* e) {
     menu.addAction(form_.ActualSizeAction);
     menu.addSeparator();
     menu.addAction(form_.ExportAction);
+    menu.addSeparator();
+    menu.addAction(form_.AboutAction);
     menu.exec(e->globalPos());
 }
 

@@ -1,45 +1,38 @@
-#include "common/TextEncoding.h"
-#include "common/Workers.h"
+#include "ui/StartUp.h"
 #include "ui/main_f.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 
 #include <cstdio>
 
+using namespace growsim;
+
 namespace {
 
-// The window's command line: --threads N, the number of threads growth and drawing use
-// (one per core unless given). A wrong value: one line on standard error, exit status 2.
-void ReadCommandLine(const QApplication& app) {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Моделирование роста и деления"));
-    parser.addHelpOption();
-    const QCommandLineOption threads(
-        QStringLiteral("threads"),
-        QStringLiteral("число потоков для роста и рисования (по одному на ядро)"),
-        QStringLiteral("N"));
-    parser.addOption(threads);
-    parser.process(app);
-    if (!parser.isSet(threads)) return;
-    bool ok = false;
-    const QString text = parser.value(threads);
-    const int n = text.toInt(&ok);
-    if (!ok || n < 1) {
-        std::fprintf(stderr, "growsim: --threads: нужно целое число от 1, а не «%s»\n",
-                     growsim::EscapeControls(text.toStdString()).c_str());
-        std::exit(2);
-    }
-    growsim::SetWorkerThreads(n);
+int Print(const TWindowCommandLine& line) {
+    if (!line.Output.isEmpty()) std::fputs(line.Output.toLocal8Bit().constData(), stdout);
+    if (!line.Error.isEmpty()) std::fprintf(stderr, "%s\n", line.Error.toLocal8Bit().constData());
+    return line.ExitCode;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // --help and --version need no display.
+    if (AsksOnlyForText(argc, argv)) {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        return Print(ParseWindowCommandLine(arguments));
+    }
     QApplication app(argc, argv);
-    QApplication::setApplicationName("growsim");
-    ReadCommandLine(app);
-    growsim::TMainForm form;
-    form.show();
-    return app.exec();
+    SetUpApplication(app);
+    TWindowCommandLine line = ParseWindowCommandLine(QApplication::arguments());
+    if (!line.Run) return Print(line);
+    const auto form = StartWindow(line.Options, line.Error);
+    if (!form) {
+        line.ExitCode = 2;
+        return Print(line);
+    }
+    return QApplication::exec();
 }

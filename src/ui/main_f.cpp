@@ -2,6 +2,8 @@
 
 #include "common/IniFile.h"
 #include "common/Settings.h"
+#include "common/TextEncoding.h"
+#include "common/Version.h"
 #include "model/ChromosomeFile.h"
 #include "render/Pictures.h"
 #include "render/SceneRenderer.h"
@@ -76,7 +78,7 @@ const char* const kIcons[9] = {"0-open",    "1-settings", "2-run",  "3-pause", "
 
 // ---- The window ----
 
-TMainForm::TMainForm() {
+TMainForm::TMainForm(std::string settingsDir) : SettingsDir(std::move(settingsDir)) {
     setObjectName("MainForm");
     setWindowTitle("MainForm");
     resize(509, 404);
@@ -133,6 +135,8 @@ void TMainForm::CreateActions() {
     connect(FitAction, &QAction::triggered, this, [this] { FitActionExecute(); });
     connect(ActualSizeAction, &QAction::triggered, this, [this] { ActualSizeActionExecute(); });
     connect(ExportAction, &QAction::triggered, this, [this] { ExportActionExecute(); });
+    AboutAction = MakeExtraAction("AboutAction", "О программе", "F1");
+    connect(AboutAction, &QAction::triggered, this, [this] { AboutActionExecute(); });
 
     // Run and pause: two check buttons of which exactly one is down; pause at start.
     RunAction->setCheckable(true);
@@ -350,6 +354,7 @@ QFileDialog* TMainForm::OpenDialog() {
 void TMainForm::FormCreate() {
     BackTile = MakeBackTile();
     WorkDir = GetWorkDir();
+    if (SettingsDir.empty()) SettingsDir = WorkDir;
     ReadSettings();
     SetTimerInterval(TimerFreq);
     Task.reset();
@@ -497,9 +502,44 @@ void TMainForm::LoadChromosomeFile(const QString& fileName) {
     Repaint();
 }
 
+void TMainForm::OpenAtStart(const QString& fileName, const QString& start) {
+    // The dialog gives an absolute path; so does the command line, whatever folder a later
+    // reload runs in.
+    LoadChromosomeFile(QFileInfo(fileName).absoluteFilePath());
+    if (!Task || start.isEmpty()) return;
+    const QString wanted = QString::fromStdString(UpperCase(start.toStdString()));
+    const int index =
+        ChromosomesComboBox->findText(wanted, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (index < 0) {
+        ShowMessage(QStringLiteral("В файле нет хромосомы «%1»; начато с первой.").arg(start));
+        return;
+    }
+    ChromosomesComboBox->setCurrentIndex(index);
+    ChromosomesComboBoxClick();
+    Repaint();
+}
+
 void TMainForm::LoadFileActionExecute() {
     const QString file = ChooseFile();
     if (!file.isEmpty()) LoadChromosomeFile(file);
+}
+
+QString TMainForm::AboutText() const {
+    return QStringLiteral("growsim %1\n"
+                          "Моделирование роста и деления тел на плоскости.\n"
+                          "Qt %2\n"
+                          "Настройки: %3")
+        .arg(QString::fromLatin1(kVersion), QString::fromLatin1(qVersion()),
+             QFile::decodeName(SettingsPath().c_str()));
+}
+
+void TMainForm::AboutActionExecute() {
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("О программе"), AboutText(),
+                    QMessageBox::Ok, this);
+    box.setObjectName("AboutBox");
+    box.setTextFormat(Qt::PlainText);
+    box.setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
+    box.exec();
 }
 
 void TMainForm::ReStartActionExecute() {

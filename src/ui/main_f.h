@@ -39,8 +39,9 @@ struct TView;
 class TMainForm : public QMainWindow, public TSettings {
     Q_OBJECT
 public:
-    // Builds the window in its empty state, reading settings.ini from the current directory.
-    TMainForm();
+    // Builds the window in its empty state, reading settings.ini from `settingsDir` (ending in
+    // '/'; empty: the current directory).
+    explicit TMainForm(std::string settingsDir = {});
     ~TMainForm() override;
 
     // ---- Components ----
@@ -53,7 +54,8 @@ public:
         *PauseButton;
     QAction *ToolButton3, *ToolButton5, *ToolButton8, *ToolButton6; // separators
     // Commands beyond the tool bar, by keyboard and by the drawing area's context menu.
-    QAction *RunPauseAction, *StepAction, *FitAction, *ActualSizeAction, *ExportAction;
+    QAction *RunPauseAction, *StepAction, *FitAction, *ActualSizeAction, *ExportAction,
+        *AboutAction;
     QComboBox* ChromosomesComboBox;
     QTimer* Timer1;
     QFileDialog* OpenDialog1 = nullptr; // made when first needed (OpenDialog())
@@ -85,6 +87,7 @@ public:
     bool Dragging = false;
     int LastX = 0, LastY = 0;
     std::string WorkDir;
+    std::string SettingsDir; // where settings.ini is kept, ending in '/'
 
     // How messages reach the user: a modal message box unless a caller (a test) replaces it.
     std::function<void(const QString& text)> ShowMessage;
@@ -99,6 +102,9 @@ public:
     // ---- Operations ----
     void ResetTask();
     void LoadChromosomeFile(const QString& fileName);
+    // A file named on the command line: loaded as Ctrl+O would, then started from the
+    // chromosome `start` (case-insensitive; empty: the first).
+    void OpenAtStart(const QString& fileName, const QString& start);
     void LoadFileActionExecute();
     void ReStartActionExecute();
     void RunActionExecute();
@@ -114,6 +120,9 @@ public:
     void FitActionExecute();
     void ActualSizeActionExecute();
     void ExportActionExecute();
+    void AboutActionExecute();
+    // The "О программе" box: name, version, what the program is, Qt's version, settings file.
+    QString AboutText() const;
     // Writes the picture: PNG at `size`, or SVG (by the file's extension) at the area's size.
     bool ExportPicture(const QString& path, QSize size, QString& error);
     // A tool tip with the action's shortcut, as the tool bar shows it.
@@ -133,8 +142,8 @@ public:
     // The view as the renderer sees it, for the current size of PaintBox1.
     TView CurrentView() const;
     TDrawSettings DrawSettings() const;
-    // The path of settings.ini: WorkDir followed by the file name.
-    std::string SettingsPath() const { return WorkDir + "settings.ini"; }
+    // The path of settings.ini: SettingsDir followed by the file name.
+    std::string SettingsPath() const { return SettingsDir + "settings.ini"; }
 
 protected:
     void showEvent(QShowEvent* e) override;

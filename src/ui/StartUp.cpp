@@ -1,0 +1,190 @@
+#include "ui/StartUp.h"
+
+#include "common/MyFunc.h"
+#include "common/TextEncoding.h"
+#include "common/Version.h"
+#include "common/Workers.h"
+#include "ui/main_f.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QPainter>
+#include <QPixmap>
+#include <QStandardPaths>
+#include <QSvgRenderer>
+#include <QTimer>
+#include <QTranslator>
+
+// The icons live in a static library: their resource is registered by hand.
+static void InitIconResource() {
+    Q_INIT_RESOURCE(icons);
+}
+
+namespace growsim {
+
+namespace {
+
+const char* const kHelp = R"(Использование: growsim [ФАЙЛ.chr] [параметры]
+Моделирование роста и деления тел на плоскости.
+
+  ФАЙЛ.chr             загрузить файл хромосом при запуске, как по Ctrl+O
+  --start ИМЯ          начать с этой хромосомы (без учёта регистра; по умолчанию с первой)
+  --threads N          число потоков для роста и рисования, от 1 (по одному на ядро)
+  --settings-dir ПАПКА где хранить settings.ini (по умолчанию в текущей папке);
+                       xdg: в $XDG_CONFIG_HOME/growsim (~/.config/growsim)
+  --version            показать версию
+  -h, --help           показать эту справку
+
+Код возврата 2: неверная командная строка.
+)";
+
+QString Quoted(const QString& text) {
+    return QStringLiteral("«%1»").arg(QString::fromStdString(EscapeControls(text.toStdString())));
+}
+
+TWindowCommandLine Refused(const QString& line) {
+    TWindowCommandLine result;
+    result.ExitCode = 2;
+    result.Error = QStringLiteral("growsim: ") + line;
+    return result;
+}
+
+TWindowCommandLine Printed(const QString& text) {
+    TWindowCommandLine result;
+    result.Output = text;
+    return result;
+}
+
+} // namespace
+
+void SetUpApplication(QApplication& app) {
+    QApplication::setApplicationName(QStringLiteral("growsim"));
+    QApplication::setApplicationVersion(QString::fromLatin1(kVersion));
+    QGuiApplication::setDesktopFileName(QStringLiteral("growsim"));
+    InitIconResource();
+    // Drawn here rather than by Qt's SVG icon plug-in, which need not be installed.
+    QIcon icon;
+    QSvgRenderer svg(QStringLiteral(":/icons/growsim.svg"));
+    for (const int side : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        svg.render(&painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    QApplication::setWindowIcon(icon);
+    // Qt's standard dialogs and buttons in the program's language, where the translations
+    // are installed.
+    auto* qt = new QTranslator(&app);
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (qt->load(QStringLiteral("qtbase_ru"), dir))
+        QApplication::installTranslator(qt);
+    else
+        delete qt;
+}
+
+bool AsksOnlyForText(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--help" || a == "-h" || a == "--version") return true;
+    }
+    return false;
+}
+
+TWindowCommandLine ParseWindowCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringLiteral("version"));
+    const QCommandLineOption start(QStringLiteral("start"), QString(), QStringLiteral("NAME"));
+    const QCommandLineOption threads(QStringLiteral("threads"), QString(), QStringLiteral("N"));
+    const QCommandLineOption settingsDir(QStringLiteral("settings-dir"), QString(),
+                                         QStringLiteral("DIR"));
+    parser.addOptions({help, version, start, threads, settingsDir});
+    parser.addPositionalArgument(QStringLiteral("file"), QString());
+    if (!parser.parse(arguments)) {
+        const QStringList unknown = parser.unknownOptionNames();
+        if (!unknown.isEmpty()) {
+            const QString dashes =
+                unknown.first().size() == 1 ? QStringLiteral("-") : QStringLiteral("--");
+            return Refused(QStringLiteral("неизвестный параметр %1; см. growsim --help")
+                               .arg(Quoted(dashes + unknown.first())));
+        }
+        return Refused(parser.errorText());
+    }
+    if (parser.isSet(help)) return Printed(QString::fromUtf8(kHelp));
+    if (parser.isSet(version))
+        return Printed(QStringLiteral("growsim %1\n").arg(QString::fromLatin1(kVersion)));
+
+    TWindowCommandLine result;
+    result.Run = true;
+    TWindowOptions& o = result.Options;
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1)
+        return Refused(QStringLiteral("лишний параметр %1: файл открывается только один")
+                           .arg(Quoted(files[1])));
+    if (!files.isEmpty()) o.File = files.first();
+    if (parser.isSet(start)) {
+        o.Start = parser.value(start);
+        if (o.File.isEmpty()) return Refused(QStringLiteral("--start: не указан файл хромосом"));
+        if (o.Start.isEmpty()) return Refused(QStringLiteral("--start: пустое имя"));
+    }
+    if (parser.isSet(threads)) {
+        bool ok = false;
+        const QString text = parser.value(threads);
+        o.Threads = text.toInt(&ok);
+        if (!ok || o.Threads < 1)
+            return Refused(
+                QStringLiteral("--threads: нужно целое число от 1, а не %1").arg(Quoted(text)));
+    }
+    if (parser.isSet(settingsDir)) {
+        o.SettingsDir = parser.value(settingsDir);
+        if (o.SettingsDir.isEmpty()) return Refused(QStringLiteral("--settings-dir: пустой путь"));
+    }
+    return result;
+}
+
+std::string SettingsFolder(const QString& option, QString& error) {
+    if (option.isEmpty()) return GetWorkDir();
+    QString dir = option;
+    if (option == QStringLiteral("xdg"))
+        dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+              QStringLiteral("/growsim");
+    const QFileInfo info(dir);
+    if (info.exists() && !info.isDir()) {
+        error = QStringLiteral("growsim: --settings-dir: %1 — не папка").arg(Quoted(dir));
+        return {};
+    }
+    if (!info.exists() && !QDir().mkpath(dir)) {
+        error =
+            QStringLiteral("growsim: --settings-dir: не удалось создать папку %1").arg(Quoted(dir));
+        return {};
+    }
+    std::string path = QFile::encodeName(QFileInfo(dir).absoluteFilePath()).toStdString();
+    if (path.back() != '/') path += '/';
+    return path;
+}
+
+std::unique_ptr<TMainForm> StartWindow(const TWindowOptions& options, QString& error) {
+    const std::string settings = SettingsFolder(options.SettingsDir, error);
+    if (settings.empty()) return nullptr;
+    if (options.Threads > 0) SetWorkerThreads(options.Threads);
+    auto form = std::make_unique<TMainForm>(settings);
+    form->show();
+    // The file loads once the window is up, so that its messages show over it.
+    if (!options.File.isEmpty()) {
+        TMainForm* window = form.get();
+        QTimer::singleShot(0, window, [window, file = options.File, start = options.Start] {
+            window->OpenAtStart(file, start);
+        });
+    }
+    return form;
+}
+
+} // namespace growsim
