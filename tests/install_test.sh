@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The install tree holds what a Linux desktop needs, and what it holds works:
+#   install_test.sh BUILD_DIR MIME_LOOKUP VERSION
+set -euo pipefail
+build=$1
+lookup=$2
+version=$3
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$root/usr" >/dev/null
+u=$root/usr
+for f in bin/growsim bin/growsim-cli share/applications/growsim.desktop \
+         share/mime/packages/growsim.xml share/icons/hicolor/scalable/apps/growsim.svg \
+         share/icons/hicolor/scalable/mimetypes/text-x-growsim-chromosome.svg \
+         share/man/man1/growsim.1.gz share/man/man1/growsim-cli.1.gz \
+         share/doc/growsim/README.md share/doc/growsim/file-format.md \
+         share/growsim/examples/plant.chr share/growsim/examples/algae-cp1251.chr; do
+  [[ -s $u/$f ]] || fail "missing $f"
+done
+for side in 16 22 24 32 48 64 128 256; do
+  for f in apps/growsim.png mimetypes/text-x-growsim-chromosome.png; do
+    png=$u/share/icons/hicolor/${side}x${side}/$f
+    [[ -s $png ]] || fail "missing $png"
+    # A PNG of exactly that size: width and height are the big-endian words at 16 and 20.
+    size=$(od -An -tu1 -j16 -N8 "$png" | awk '{print $3*256+$4 "x" $7*256+$8}')
+    [[ $size == "${side}x${side}" ]] || fail "$png is $size"
+  done
+done
+[[ -x $u/bin/growsim && -x $u/bin/growsim-cli ]] || fail "programs not executable"
+
+desktop-file-validate "$u/share/applications/growsim.desktop" || fail "desktop entry"
+grep -qx 'Exec=growsim --settings-dir=xdg %f' "$u/share/applications/growsim.desktop" ||
+  fail "the menu entry must keep settings in the XDG folder"
+
+# The MIME type, as a file manager finds it in the installed database.
+XDG_DATA_DIRS=$u/share update-mime-database "$u/share/mime"
+found=$(XDG_DATA_DIRS=$u/share XDG_DATA_HOME=$root/nothing "$lookup" colony.chr)
+[[ $(sed -n 1p <<<"$found") == text/x-growsim-chromosome ]] || fail "*.chr is: $found"
+[[ $(sed -n 2p <<<"$found") == text-x-growsim-chromosome ]] || fail "icon: $found"
+
+# The man pages render without a warning.
+for page in growsim growsim-cli; do
+  warnings=$(zcat "$u/share/man/man1/$page.1.gz" | groff -k -man -t -Tutf8 -ww -z 2>&1)
+  [[ -z $warnings ]] || fail "$page.1: $warnings"
+done
+
+# The installed programs run, the runner on an installed example.
+[[ $("$u/bin/growsim-cli" --version) == "growsim-cli $version" ]] || fail "growsim-cli --version"
+[[ $("$u/bin/growsim" --version) == "growsim $version" ]] || fail "growsim --version"
+summary=$("$u/bin/growsim-cli" run "$u/share/growsim/examples/seed.chr" --cycles 100)
+[[ $summary == "cycles=27 bodies=1 active=0 points="*" limit=no" ]] || fail "run: $summary"
+echo "install tree ok"
