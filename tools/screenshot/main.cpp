@@ -1,46 +1,62 @@
-// Takes screenshots of the real window for the documentation: opens the main window, loads a
-// chromosome file, runs cycles through the timer's own handler and saves the window, then the
-// settings dialog, as PNG files. Not part of the application, which takes no arguments.
+// Takes screenshots of the real window for the documentation: starts the window from a
+// command line as the program itself does (so the file given there is loaded and seeded at
+// start-up), runs cycles through the timer's own handler and saves the window, then the
+// settings dialog, as PNG files. Not part of the application.
+//   growsim-screenshot OUTDIR CYCLES WxH [the window's own arguments...]
+#include "ui/StartUp.h"
 #include "ui/main_f.h"
 #include "ui/settings_f.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QScreen>
 #include <QTimer>
 #include <cstdio>
 
+using namespace growsim;
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName("growsim");
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: growsim-screenshot FILE.chr OUTDIR [CYCLES [WxH]]\n");
+    SetUpApplication(app);
+    QStringList arguments = QApplication::arguments();
+    int w = 0, h = 0;
+    if (arguments.size() < 4 || std::sscanf(argv[3], "%dx%d", &w, &h) != 2) {
+        std::fprintf(stderr, "usage: growsim-screenshot OUTDIR CYCLES WxH [growsim's arguments]\n");
         return 2;
     }
-    const QString file = QString::fromLocal8Bit(argv[1]);
-    const QDir out(QString::fromLocal8Bit(argv[2]));
-    const int cycles = argc > 3 ? std::atoi(argv[3]) : 300;
-    growsim::TMainForm form;
-    if (argc > 4) {
-        int w = 0, h = 0;
-        if (std::sscanf(argv[4], "%dx%d", &w, &h) == 2) form.resize(w, h);
+    const QDir out(arguments[1]);
+    const int cycles = arguments[2].toInt();
+    arguments.remove(1, 3);
+    TWindowCommandLine line = ParseWindowCommandLine(arguments);
+    if (!line.Run) {
+        std::fprintf(stderr, "%s\n", qPrintable(line.Error));
+        return 2;
     }
-    form.show();
-    QApplication::processEvents();
-    form.LoadChromosomeFile(QDir().absoluteFilePath(file));
-    form.RunAction->setChecked(true);
+    auto form = StartWindow(line.Options, line.Error);
+    if (!form) {
+        std::fprintf(stderr, "%s\n", qPrintable(line.Error));
+        return 2;
+    }
+    form->resize(w, h);
+    for (int i = 0; i < 10 && !form->Task; ++i)
+        QApplication::processEvents();
+    if (!form->Task) {
+        std::fprintf(stderr, "growsim-screenshot: the window holds no simulation\n");
+        return 1;
+    }
+    form->RunAction->setChecked(true);
     for (int i = 0; i < cycles; ++i)
-        form.Timer1Timer();
-    form.ZoomInActionExecute();
+        form->Timer1Timer();
+    form->ZoomInActionExecute();
     QApplication::processEvents();
-    bool ok = form.grab().save(out.filePath("window.png"));
+    bool ok = form->grab().save(out.filePath("window.png"));
 
     QTimer::singleShot(300, [&] {
-        ok = form.SettingsForm->grab().save(out.filePath("settings.png")) && ok;
-        form.SettingsForm->reject();
+        ok = form->SettingsForm->grab().save(out.filePath("settings.png")) && ok;
+        form->SettingsForm->reject();
     });
-    form.SettingsActionExecute();
-    form.ShowMessage = [](const QString&) {};
-    form.close();
+    form->SettingsActionExecute();
+    form->ShowMessage = [](const QString&) {};
+    form->close();
     return ok ? 0 : 1;
 }
