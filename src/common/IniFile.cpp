@@ -2,9 +2,8 @@
 
 #include "common/WholeFiles.h"
 
+#include <cerrno>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 
 namespace growsim {
 
@@ -94,11 +93,13 @@ bool ParseIniInteger(std::string_view text, std::int32_t& value) {
 }
 
 TIniFile::TIniFile(std::string path) : path_(std::move(path)) {
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) return;
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
+    std::string text;
+    if (const int err = ReadWholeFile(path_, text)) {
+        exists_ = err != ENOENT;
+        if (exists_) readError_ = err;
+        return;
+    }
+    exists_ = true;
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
@@ -203,6 +204,11 @@ std::string TIniFile::Text() const {
 }
 
 bool TIniFile::Save(std::string& reason) const {
+    if (readError_ != 0) {
+        reason = "Файл \"" + path_ + "\" не удалось прочитать (" + SystemReason(readError_) +
+                 "), поэтому он не перезаписан.";
+        return false;
+    }
     if (int err = WriteFileAtomically(path_, Text())) {
         reason = "Не удалось сохранить файл \"" + path_ + "\": " + SystemReason(err) + ".";
         return false;

@@ -13,8 +13,15 @@ namespace growsim {
 
 class TIniFile {
 public:
-    // Reads the file when it exists and can be read; otherwise starts empty.
+    // Reads the file when it exists and can be read; otherwise starts empty. A file that
+    // exists but cannot be read (or reads only in part) is remembered as such: it is never
+    // overwritten, since its other lines would be lost.
     explicit TIniFile(std::string path);
+
+    // Whether the file was there to read, and the error number of a file that was there but
+    // could not be read (0 when it was read or is missing).
+    bool Exists() const { return exists_; }
+    int ReadError() const { return readError_; }
 
     std::optional<std::string> ReadString(std::string_view section, std::string_view key) const;
     // Decimal, "0x"/"0X" hexadecimal (longer than two characters) or "$" hexadecimal;
@@ -31,7 +38,8 @@ public:
     // The whole text as it would be saved.
     std::string Text() const;
     // Writes the file whole to a temporary file beside it and renames that into place. On
-    // failure returns false with a Russian reason that names the file.
+    // failure (a file that could not be read included) returns false with a Russian reason
+    // that names the file.
     bool Save(std::string& reason) const;
 
 private:
@@ -52,6 +60,8 @@ private:
     std::string path_;
     std::vector<TLine> lines_;
     std::string lineBreak_ = "\n"; // the first line's break; "\n" for a new file
+    bool exists_ = false;
+    int readError_ = 0;
 };
 
 // The integer forms of the settings file; false when the text is none of them.

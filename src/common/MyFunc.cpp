@@ -141,7 +141,8 @@ double StrToFloatZero(std::string_view text) {
 std::string GetWorkDir() {
     std::error_code ec;
     std::string dir = std::filesystem::current_path(ec).string();
-    if (dir.empty() || dir.back() != '/') dir += '/';
+    if (ec || dir.empty()) return {};
+    if (dir.back() != '/') dir += '/';
     return dir;
 }
 

@@ -49,7 +49,8 @@ std::string FloatToFixedStr(double value, std::uint8_t width, std::uint8_t decim
 // digits with an optional "." and an optional exponent, nothing after it); otherwise 0.
 double StrToFloatZero(std::string_view text);
 
-// The current directory, always ending with exactly one "/".
+// The current directory, always ending with exactly one "/"; empty when it has none any more
+// (it was deleted, or cannot be reached).
 std::string GetWorkDir();
 
 // Rounds to the nearest integer, halves to the even neighbour.
