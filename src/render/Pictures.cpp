@@ -1,7 +1,7 @@
 #include "render/Pictures.h"
 
+#include <QBuffer>
 #include <QImageWriter>
-#include <QSaveFile>
 
 namespace growsim {
 
@@ -13,23 +13,13 @@ TDrawSettings DrawSettingsOf(const TSettings& settings) {
     return s;
 }
 
-bool SavePng(const QImage& image, const std::string& path, std::string& reason) {
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly)) {
-        reason = file.errorString().toStdString();
-        return false;
-    }
-    QImageWriter writer(&file, "png");
-    if (!writer.write(image)) {
-        reason = writer.errorString().toStdString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        reason = file.errorString().toStdString();
-        return false;
-    }
-    return true;
+bool EncodePng(const QImage& image, QByteArray& bytes) {
+    bytes.clear();
+    if (image.isNull()) return false;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    return writer.write(image);
 }
 
 } // namespace growsim

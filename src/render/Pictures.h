@@ -1,10 +1,12 @@
 // What the window and the headless runner share around a picture: the drawing settings of the
-// program's settings, and a PNG file written whole or not at all.
+// program's settings, and the PNG encoding, done in memory so that the file itself is written
+// by the one checked writer (common/WholeFiles).
 #pragma once
 
 #include "common/Settings.h"
 #include "render/SceneRenderer.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <string>
 #include <string_view>
@@ -13,8 +15,8 @@ namespace growsim {
 
 TDrawSettings DrawSettingsOf(const TSettings& settings);
 
-// Writes the picture as PNG to a temporary file renamed into place; on failure false and the
-// reason.
-bool SavePng(const QImage& image, const std::string& path, std::string& reason);
+// The picture as the bytes of a PNG file; false when it cannot be encoded (a null image: there
+// was no memory for it).
+bool EncodePng(const QImage& image, QByteArray& bytes);
 
 } // namespace growsim

@@ -151,6 +151,7 @@ TWindowCommandLine ParseWindowCommandLine(const QStringList& arguments) {
 }
 
 std::string SettingsFolder(const QString& option, QString& error) {
+    // No current folder: the window then keeps no settings file, and says so.
     if (option.isEmpty()) return GetWorkDir();
     QString dir = option;
     if (option == QStringLiteral("xdg"))
@@ -173,7 +174,7 @@ std::string SettingsFolder(const QString& option, QString& error) {
 
 std::unique_ptr<TMainForm> StartWindow(const TWindowOptions& options, QString& error) {
     const std::string settings = SettingsFolder(options.SettingsDir, error);
-    if (settings.empty()) return nullptr;
+    if (settings.empty() && !error.isEmpty()) return nullptr;
     if (options.Threads > 0) SetWorkerThreads(options.Threads);
     auto form = std::make_unique<TMainForm>(settings);
     form->show();

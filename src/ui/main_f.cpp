@@ -4,6 +4,7 @@
 #include "common/Settings.h"
 #include "common/TextEncoding.h"
 #include "common/Version.h"
+#include "common/WholeFiles.h"
 #include "model/ChromosomeFile.h"
 #include "render/Pictures.h"
 #include "render/SceneRenderer.h"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -32,7 +34,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStatusBar>
 #include <QSvgGenerator>
@@ -355,6 +356,13 @@ void TMainForm::FormCreate() {
     BackTile = MakeBackTile();
     WorkDir = GetWorkDir();
     if (SettingsDir.empty()) SettingsDir = WorkDir;
+    if (SettingsDir.empty()) {
+        // No current folder (it was deleted): no settings file for this run, said once, as
+        // soon as the window can say it.
+        QTimer::singleShot(0, this, [this] {
+            ShowMessage("Текущая папка недоступна: настройки не будут прочитаны и сохранены.");
+        });
+    }
     ReadSettings();
     SetTimerInterval(TimerFreq);
     Task.reset();
@@ -362,6 +370,7 @@ void TMainForm::FormCreate() {
 }
 
 void TMainForm::ReadSettings() {
+    if (SettingsDir.empty()) return;
     TIniFile ini(SettingsPath());
     const char* m = "MainForm";
     resize(ini.ReadInteger(m, "Width", width()), height());
@@ -374,6 +383,7 @@ void TMainForm::ReadSettings() {
 }
 
 bool TMainForm::WriteSettings(std::string& reason) {
+    if (SettingsDir.empty()) return true; // said at the start
     TIniFile ini(SettingsPath());
     const char* m = "MainForm";
     const bool maximized = isMaximized();
@@ -478,8 +488,14 @@ void TMainForm::LoadChromosomeFile(const QString& fileName) {
     host.ReportError = [this](const TLoadError& e) {
         ReportLineError(QString::fromStdString(e.Text("\n")));
     };
-    std::unique_ptr<TTask> task =
-        growsim::LoadChromosomeFile(QFile::encodeName(name).toStdString(), host);
+    std::unique_ptr<TTask> task;
+    try {
+        task = growsim::LoadChromosomeFile(QFile::encodeName(name).toStdString(), host);
+    } catch (const std::bad_alloc&) {
+        ResetTask();
+        ShowMessage(QStringLiteral("Недостаточно памяти для загрузки файла \"%1\".").arg(name));
+        return;
+    }
     if (!task) {
         ResetTask();
         return;
@@ -530,7 +546,8 @@ QString TMainForm::AboutText() const {
                           "Qt %2\n"
                           "Настройки: %3")
         .arg(QString::fromLatin1(kVersion), QString::fromLatin1(qVersion()),
-             QFile::decodeName(SettingsPath().c_str()));
+             SettingsDir.empty() ? QStringLiteral("нет (текущая папка недоступна)")
+                                 : QFile::decodeName(SettingsPath().c_str()));
 }
 
 void TMainForm::AboutActionExecute() {
@@ -581,13 +598,36 @@ void TMainForm::Timer1Timer() {
 }
 
 void TMainForm::RunCycle() {
-    Task->Step(double(EnergyPerCycle));
+    try {
+        Task->Step(double(EnergyPerCycle));
+    } catch (const std::bad_alloc&) {
+        GiveUpForWantOfMemory();
+        return;
+    }
     ++StepCount;
     Panels[kStepPanel]->setText(QString::number(StepCount));
     Panels[kBodiesPanel]->setText(QString::number(Task->BodyCount()));
     // Set directly: the pause handler does not run.
     if (AtBodyLimit(*Task, MaxItemsCount)) PauseAction->setChecked(true);
     Repaint();
+}
+
+void TMainForm::GiveUpForWantOfMemory() {
+    std::size_t points = 0;
+    for (const auto& b : Task->Bodies)
+        points += b->PointCount();
+    const QString text =
+        QStringLiteral("Недостаточно памяти для шага %1 (частей %2, точек %3): моделирование "
+                       "остановлено.")
+            .arg(StepCount + 1)
+            .arg(Task->BodyCount())
+            .arg(points);
+    // The simulation goes, which gives its memory back; the window stays as after a reset.
+    PauseAction->setChecked(true);
+    Task.reset();
+    ResetTask();
+    Repaint();
+    ShowMessage(text);
 }
 
 void TMainForm::RunPauseActionExecute() {
@@ -650,29 +690,33 @@ void TMainForm::dropEvent(QDropEvent* e) {
 bool TMainForm::ExportPicture(const QString& path, QSize size, QString& error) {
     if (!Task) return false;
     TView view = CurrentView();
+    // Encoded in memory, then written by the checked writer: a full disk leaves the old file
+    // as it was and is reported.
+    QByteArray bytes;
     if (QFileInfo(path).suffix().compare("svg", Qt::CaseInsensitive) != 0) {
         view.Width = size.width(), view.Height = size.height();
-        std::string reason;
-        const bool saved = SavePng(RenderScene(*Task, view, DrawSettings(), BackTile),
-                                   QFile::encodeName(path).toStdString(), reason);
-        if (!saved) error = QString::fromStdString(reason);
-        return saved;
+        if (!EncodePng(RenderScene(*Task, view, DrawSettings(), BackTile), bytes)) {
+            error = QStringLiteral("недостаточно памяти для рисунка %1×%2")
+                        .arg(size.width())
+                        .arg(size.height());
+            return false;
+        }
+    } else {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QSvgGenerator svg;
+        svg.setOutputDevice(&buffer);
+        svg.setSize(QSize(view.Width, view.Height));
+        svg.setViewBox(QRect(0, 0, view.Width, view.Height));
+        svg.setTitle("growsim");
+        QPainter painter(&svg);
+        DrawScene(painter, *Task, view, DrawSettings(), BackTile);
+        painter.end();
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
-        return false;
-    }
-    QSvgGenerator svg;
-    svg.setOutputDevice(&file);
-    svg.setSize(QSize(view.Width, view.Height));
-    svg.setViewBox(QRect(0, 0, view.Width, view.Height));
-    svg.setTitle("growsim");
-    QPainter painter(&svg);
-    DrawScene(painter, *Task, view, DrawSettings(), BackTile);
-    painter.end();
-    if (!file.commit()) {
-        error = file.errorString();
+    if (int err =
+            WriteFileAtomically(QFile::encodeName(path).toStdString(),
+                                std::string_view(bytes.constData(), std::size_t(bytes.size())))) {
+        error = QString::fromStdString(SystemReason(err));
         return false;
     }
     return true;

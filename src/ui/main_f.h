@@ -163,6 +163,8 @@ private:
     void InstallDialogs();
     void FormCreate();
     void RunCycle();
+    // A cycle that found no memory: the run stops, the simulation goes, one message says why.
+    void GiveUpForWantOfMemory();
     void ApplyView(const TView& view);
     static QString DroppedChromosomeFile(const QMimeData* mime);
     void ReadSettings();
