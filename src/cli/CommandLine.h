@@ -3,6 +3,7 @@
 // message, exit status 1).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@ struct TRunOptions {
     std::optional<std::string> Start;
     std::optional<std::int32_t> Energy;
     std::optional<std::int64_t> MaxBodies;
+    std::int64_t MaxPoints = 0; // 0: no limit
     std::optional<std::string> Settings, Dump, Png, Frames, Csv;
     int Width = 800, Height = 600;
     double Scale = 1.0;
@@ -30,6 +32,9 @@ struct TRunOptions {
 
 // A rejected file's message, a line of standard error for each of its lines, then exit status 1.
 [[noreturn]] void FileRejected(const std::string& text);
+
+// The size of the last allocation that failed (0: none, or not known).
+std::size_t FailedAllocationSize();
 
 int RunCommand(const TRunOptions& options);
 int CheckCommand(const std::string& file);

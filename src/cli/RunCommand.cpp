@@ -54,27 +54,26 @@ TLoaded LoadOrExit(const std::string& file, const TSettings& settings) {
     return loaded;
 }
 
-// An output path must name a file in an existing, writable folder.
-void CheckOutputPath(const std::string& option, const std::string& path) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
+// The files a run writes, made ready before the first cycle, so that a long run never ends in
+// an error that could have been seen at its start. "-" is standard output.
+struct TOutputs {
+    TOutputFile Dump, Csv, Png;
+};
+
+void Prepare(TOutputFile& file, const std::string& option, const std::string& path) {
     if (path.empty()) CommandLineError(option + ": empty path");
-    if (fs::is_directory(path, ec)) CommandLineError(option + ": " + path + " is a directory");
-    fs::path dir = fs::path(path).parent_path();
-    if (dir.empty()) dir = ".";
-    if (!fs::is_directory(dir, ec)) CommandLineError(option + ": no folder " + dir.string());
-    if (::access(dir.c_str(), W_OK) != 0)
-        CommandLineError(option + ": cannot write into " + dir.string());
+    if (int err = file.Open(path))
+        CommandLineError(option + ": cannot write " + path + ": " + std::strerror(err));
 }
 
-// Every output is checked before the first cycle, so that a long run never ends in an error.
-void CheckOutputs(const TRunOptions& o) {
+TOutputs PrepareOutputs(const TRunOptions& o) {
 #if !GROWSIM_HAVE_RENDER
     if (o.Png) CommandLineError("--png is not available: this build has no picture renderer");
     if (o.Frames) CommandLineError("--frames is not available: this build has no picture renderer");
 #endif
-    if (o.Png) CheckOutputPath("--png", *o.Png);
-    if (o.Csv) CheckOutputPath("--csv", *o.Csv);
+    TOutputs out;
+    if (o.Png) Prepare(out.Png, "--png", *o.Png);
+    if (o.Csv && *o.Csv != "-") Prepare(out.Csv, "--csv", *o.Csv);
     if (o.Frames) {
         // A missing folder is made, with its missing parents, before the first cycle.
         namespace fs = std::filesystem;
@@ -91,7 +90,31 @@ void CheckOutputs(const TRunOptions& o) {
         if (::access(dir.c_str(), W_OK) != 0)
             CommandLineError("--frames: cannot write into " + dir);
     }
-    if (o.Dump && *o.Dump != "-") CheckOutputPath("--dump", *o.Dump);
+    if (o.Dump && *o.Dump != "-") Prepare(out.Dump, "--dump", *o.Dump);
+    return out;
+}
+
+// Not enough memory to go on: one line, exit status 3, and nothing written. `when` says where
+// the run stood ("in cycle 7", "loading the file").
+[[noreturn]] void OutOfMemory(const std::string& when, const TTask* task, std::size_t asked) {
+    std::size_t bodies = 0, points = 0;
+    if (task) {
+        bodies = task->BodyCount();
+        for (const auto& b : task->Bodies)
+            points += b->PointCount();
+    }
+    std::cerr << "growsim-cli: out of memory " << when << " with " << bodies << " bodies and "
+              << points << " points";
+    if (asked > 0) std::cerr << ", asking for " << asked << " bytes";
+    std::cerr << '\n';
+    std::exit(3);
+}
+
+std::size_t TotalPoints(const TTask& task) {
+    std::size_t points = 0;
+    for (const auto& b : task.Bodies)
+        points += b->PointCount();
+    return points;
 }
 
 std::size_t StartIndex(const TRunOptions& o, const std::vector<std::string>& names) {
@@ -105,8 +128,11 @@ std::size_t StartIndex(const TRunOptions& o, const std::vector<std::string>& nam
 // One run: the state, what drawing it takes, and where it stands.
 class TRun {
 public:
-    TRun(const TRunOptions& o, const TSettings& settings, TLoaded loaded)
-        : o_(o), settings_(settings), loaded_(std::move(loaded)), task_(*loaded_.Task) {}
+    TRun(const TRunOptions& o, const TSettings& settings, TLoaded loaded, TOutputs& outputs)
+        : o_(o), settings_(settings), loaded_(std::move(loaded)), task_(*loaded_.Task),
+          outputs_(outputs) {}
+
+    std::int64_t CyclesRun() const { return cycles_; }
 
     void Cycles() {
         const double energy = double(o_.Energy.value_or(settings_.EnergyPerCycle));
@@ -126,7 +152,8 @@ public:
                 }
             }
             if (cycles_ % o_.Every == 0) Frame();
-            if (limit > 0 && AtBodyLimit(task_, limit)) {
+            if ((limit > 0 && AtBodyLimit(task_, limit)) ||
+                (o_.MaxPoints > 0 && TotalPoints(task_) >= std::size_t(o_.MaxPoints))) {
                 atLimit_ = true;
                 break;
             }
@@ -135,40 +162,54 @@ public:
         if (o_.Progress) Progress("\n"); // the final count, then the line ends
     }
 
-    void Outputs() const {
+    void Outputs() {
         if (o_.Dump) {
-            const std::string text =
-                StateDump(task_, cycles_, loaded_.Names, task_.Random()).dump() + "\n";
-            if (*o_.Dump == "-") {
-                std::cout << text << std::flush;
-            } else if (int err = WriteFileAtomically(*o_.Dump, text)) {
-                CommandLineError("--dump: cannot write " + *o_.Dump + ": " + std::strerror(err));
-            }
+            Text("--dump", *o_.Dump, outputs_.Dump, [&](const TSink& sink) {
+                return WriteStateDump(task_, cycles_, loaded_.Names, task_.Random(), sink);
+            });
         }
         if (o_.Csv) {
-            if (int err = WriteFileAtomically(*o_.Csv, BodiesCsv(task_, loaded_.Names)))
-                CommandLineError("--csv: cannot write " + *o_.Csv + ": " + std::strerror(err));
+            Text("--csv", *o_.Csv, outputs_.Csv,
+                 [&](const TSink& sink) { return WriteBodiesCsv(task_, loaded_.Names, sink); });
         }
-        if (o_.Png) Picture("--png", *o_.Png);
+        if (o_.Png) Picture("--png", *o_.Png, &outputs_.Png);
     }
 
     // cycles=... bodies=... active=... points=... limit=..., unless the dump goes to standard
     // output.
     void Summary() const {
-        if (o_.Dump && *o_.Dump == "-") return;
-        std::size_t active = 0, points = 0;
-        for (const auto& b : task_.Bodies) {
+        if ((o_.Dump && *o_.Dump == "-") || (o_.Csv && *o_.Csv == "-")) return;
+        std::size_t active = 0;
+        for (const auto& b : task_.Bodies)
             active += b->Chromosome != nullptr;
-            points += b->PointCount();
-        }
         std::cout << "cycles=" << cycles_ << " bodies=" << task_.BodyCount() << " active=" << active
-                  << " points=" << points << " limit=" << (atLimit_ ? "yes" : "no") << '\n';
+                  << " points=" << TotalPoints(task_) << " limit=" << (atLimit_ ? "yes" : "no")
+                  << '\n';
     }
 
 private:
-    // The picture of the state now, drawn by the window's renderer.
-    void Picture([[maybe_unused]] const char* option,
-                 [[maybe_unused]] const std::string& path) const {
+    // A text output, to its prepared file or to standard output ("-").
+    template <typename Write>
+    void Text(const char* option, const std::string& path, TOutputFile& file, Write write) {
+        int err = 0;
+        if (path == "-") {
+            err = write([](std::string_view text) {
+                std::cout.write(text.data(), std::streamsize(text.size()));
+                return std::cout ? 0 : EIO;
+            });
+        } else {
+            err = write([&file](std::string_view text) { return file.Write(text); });
+            if (!err) err = file.Commit();
+        }
+        if (err)
+            CommandLineError(std::string(option) + ": cannot write " + path + ": " +
+                             std::strerror(err));
+    }
+
+    // The picture of the state now, drawn by the window's renderer, into its prepared file or
+    // (a frame) a file of its own.
+    void Picture([[maybe_unused]] const char* option, [[maybe_unused]] const std::string& path,
+                 [[maybe_unused]] TOutputFile* prepared) const {
 #if GROWSIM_HAVE_RENDER
         TView view;
         view.Width = o_.Width;
@@ -178,9 +219,20 @@ private:
         TDrawSettings draw = DrawSettingsOf(settings_);
         draw.UseWire = o_.Wire || settings_.UseWire;
         draw.ShowDirection = o_.Directions || settings_.ShowDirection;
-        std::string reason;
-        if (!SavePng(RenderScene(task_, view, draw, MakeBackTile()), path, reason))
-            CommandLineError(std::string(option) + ": cannot write " + path + ": " + reason);
+        QByteArray bytes;
+        if (!EncodePng(RenderScene(task_, view, draw, MakeBackTile()), bytes))
+            OutOfMemory("drawing a picture of " + std::to_string(o_.Width) + "x" +
+                            std::to_string(o_.Height) + " after cycle " + std::to_string(cycles_),
+                        &task_, std::size_t(o_.Width) * std::size_t(o_.Height) * 4);
+        const std::string_view data(bytes.constData(), std::size_t(bytes.size()));
+        TOutputFile own;
+        TOutputFile& file = prepared ? *prepared : own;
+        int err = prepared ? 0 : own.Open(path);
+        if (!err) err = file.Write(data);
+        if (!err) err = file.Commit();
+        if (err)
+            CommandLineError(std::string(option) + ": cannot write " + path + ": " +
+                             std::strerror(err));
 #endif
     }
 
@@ -189,7 +241,7 @@ private:
         if (!o_.Frames || framedAt_ == cycles_) return;
         char name[32];
         std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(frame_++));
-        Picture("--frames", (std::filesystem::path(*o_.Frames) / name).string());
+        Picture("--frames", (std::filesystem::path(*o_.Frames) / name).string(), nullptr);
         framedAt_ = cycles_;
     }
 
@@ -203,22 +255,58 @@ private:
     const TSettings& settings_;
     TLoaded loaded_;
     TTask& task_;
+    TOutputs& outputs_;
     std::int64_t cycles_ = 0;
     bool atLimit_ = false;
     std::int64_t frame_ = 0, framedAt_ = -1;
 };
 
+// The settings file of --settings: read, and its values checked as the matching options are.
+TSettings ReadSettingsOrExit(const std::string& path) {
+    const TIniFile ini(path);
+    if (!ini.Exists())
+        CommandLineError("--settings: cannot read " + path + ": " + std::strerror(ENOENT));
+    if (ini.ReadError())
+        CommandLineError("--settings: cannot read " + path + ": " + std::strerror(ini.ReadError()));
+    TSettings settings;
+    settings.ReadFrom(ini);
+    if (settings.EnergyPerCycle < 1)
+        CommandLineError("--settings: EnergyPerCycle in " + path + " must be 1 or more, not " +
+                         std::to_string(settings.EnergyPerCycle));
+    if (settings.MaxItemsCount < 0)
+        CommandLineError("--settings: MaxItemsCount in " + path + " must be 0 or more, not " +
+                         std::to_string(settings.MaxItemsCount));
+    return settings;
+}
+
 } // namespace
 
 int RunCommand(const TRunOptions& o) {
-    CheckOutputs(o);
+    TOutputs outputs = PrepareOutputs(o);
     SetWorkerThreads(o.Threads);
     if (o.ParallelFrom) SetParallelGrowthFrom(std::size_t(*o.ParallelFrom));
-    TSettings settings;
-    if (o.Settings) settings.ReadFrom(TIniFile(*o.Settings));
-    TRun run(o, settings, LoadOrExit(o.File, settings));
-    run.Cycles();
-    run.Outputs();
+    const TSettings settings = o.Settings ? ReadSettingsOrExit(*o.Settings) : TSettings{};
+    TLoaded loaded;
+    try {
+        loaded = LoadOrExit(o.File, settings);
+    } catch (const std::bad_alloc&) {
+        OutOfMemory("loading the file", nullptr, FailedAllocationSize());
+    }
+    const TTask* task = loaded.Task.get();
+    TRun run(o, settings, std::move(loaded), outputs);
+    try {
+        run.Cycles();
+    } catch (const std::bad_alloc&) {
+        // The simulation is still whole enough to be counted; nothing is written.
+        OutOfMemory("in cycle " + std::to_string(run.CyclesRun() + 1), task,
+                    FailedAllocationSize());
+    }
+    try {
+        run.Outputs();
+    } catch (const std::bad_alloc&) {
+        OutOfMemory("writing the outputs after cycle " + std::to_string(run.CyclesRun()), task,
+                    FailedAllocationSize());
+    }
     run.Summary();
     return 0;
 }

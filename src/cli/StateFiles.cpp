@@ -24,24 +24,59 @@ std::string CsvField(const std::string& text) {
 
 } // namespace
 
-std::string BodiesCsv(const TTask& task, const std::vector<std::string>& names) {
-    std::string csv = "index,chromosome,active,x,y,dir_x,dir_y,energy,points,area,perimeter\n";
+namespace {
+
+// Hands the text to the sink in pieces of about a megabyte.
+class TChunks {
+public:
+    explicit TChunks(const TSink& sink) : sink_(sink) {}
+    void Add(std::string_view text) {
+        if (error_) return;
+        buffer_ += text;
+        if (buffer_.size() >= kChunk) Flush();
+    }
+    int Finish() {
+        Flush();
+        return error_;
+    }
+
+private:
+    static constexpr std::size_t kChunk = std::size_t(1) << 20;
+    void Flush() {
+        if (!error_ && !buffer_.empty()) error_ = sink_(buffer_);
+        buffer_.clear();
+    }
+    const TSink& sink_;
+    std::string buffer_;
+    int error_ = 0;
+};
+
+} // namespace
+
+int WriteBodiesCsv(const TTask& task, const std::vector<std::string>& names, const TSink& sink) {
+    TChunks out(sink);
+    out.Add("index,chromosome,active,x,y,dir_x,dir_y,energy,points,area,perimeter\n");
     for (std::size_t i = 0; i < task.BodyCount(); ++i) {
         const TBody& b = task.GetBody(i);
-        csv += std::to_string(i) + "," +
-               CsvField(b.Chromosome ? names[std::size_t(b.Chromosome->Index)] : std::string()) +
-               "," + (b.Chromosome ? "1" : "0") + "," + Real(b.X) + "," + Real(b.Y) + "," +
-               Real(b.DirX) + "," + Real(b.DirY) + "," + Real(b.Energy) + "," +
-               std::to_string(b.PointCount()) + "," + Real(OutlineArea(b)) + "," +
-               Real(OutlinePerimeter(b)) + "\n";
+        out.Add(std::to_string(i) + "," +
+                CsvField(b.Chromosome ? names[std::size_t(b.Chromosome->Index)] : std::string()) +
+                "," + (b.Chromosome ? "1" : "0") + "," + Real(b.X) + "," + Real(b.Y) + "," +
+                Real(b.DirX) + "," + Real(b.DirY) + "," + Real(b.Energy) + "," +
+                std::to_string(b.PointCount()) + "," + Real(OutlineArea(b)) + "," +
+                Real(OutlinePerimeter(b)) + "\n");
     }
-    return csv;
+    return out.Finish();
 }
 
-nlohmann::ordered_json StateDump(const TTask& task, std::int64_t cycles,
-                                 const std::vector<std::string>& names, const TRandom& random) {
+int WriteStateDump(const TTask& task, std::int64_t cycles, const std::vector<std::string>& names,
+                   const TRandom& random, const TSink& sink) {
     using json = nlohmann::ordered_json;
-    json bodies = json::array();
+    TChunks out(sink);
+    // The object's keys in this order, each value as the JSON library writes it.
+    out.Add("{\"cycle\":" + json(cycles).dump() +
+            ",\"random_state\":" + json(random.RandomState).dump() +
+            ",\"total_eweight\":" + json(task.TotalEWeight).dump() + ",\"bodies\":[");
+    bool first = true;
     for (const auto& b : task.Bodies) {
         json body;
         body["chromosome"] =
@@ -59,14 +94,12 @@ nlohmann::ordered_json StateDump(const TTask& task, std::int64_t cycles,
         for (const TBodyPoint& p : b->Points)
             points.push_back(json::array({p.X, p.Y, bool(p.Fixed), p.Next}));
         body["points"] = std::move(points);
-        bodies.push_back(std::move(body));
+        if (!first) out.Add(",");
+        first = false;
+        out.Add(body.dump());
     }
-    json out;
-    out["cycle"] = cycles;
-    out["random_state"] = random.RandomState;
-    out["total_eweight"] = task.TotalEWeight;
-    out["bodies"] = std::move(bodies);
-    return out;
+    out.Add("]}\n");
+    return out.Finish();
 }
 
 } // namespace growsim

@@ -6,17 +6,24 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace growsim {
 
-// The state after `cycles` cycles; `names` are the file's chromosome names in file order.
-nlohmann::ordered_json StateDump(const TTask& task, std::int64_t cycles,
-                                 const std::vector<std::string>& names, const TRandom& random);
+// Where a file's text goes, piece by piece: 0, or the error number that ends the writing.
+using TSink = std::function<int(std::string_view)>;
+
+// The state after `cycles` cycles as one JSON object and a line break, written body by body
+// so that memory does not hold the whole text; `names` are the file's chromosome names in
+// file order. 0, or the sink's error.
+int WriteStateDump(const TTask& task, std::int64_t cycles, const std::vector<std::string>& names,
+                   const TRandom& random, const TSink& sink);
 
 // A header row, then per body: index, chromosome (empty when inactive), active, centre,
 // direction, energy, point count, and the area and perimeter of its outline ring.
-std::string BodiesCsv(const TTask& task, const std::vector<std::string>& names);
+int WriteBodiesCsv(const TTask& task, const std::vector<std::string>& names, const TSink& sink);
 
 } // namespace growsim

@@ -8,10 +8,18 @@
 
 #include <CLI/CLI.hpp>
 
+#include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <iostream>
+#include <new>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace growsim;
@@ -27,8 +35,9 @@ const char* const kUsage =
 Options of run:
   --cycles N        run at most N cycles (100)
   --start NAME      start from this chromosome (the first one in the file)
-  --energy E        energy per cycle, a whole number (20, or the settings file's)
+  --energy E        energy per cycle, a whole number of 1 or more (20, or the settings file's)
   --max-bodies M    stop once there are at least M bodies; 0: no limit (100, or the settings')
+  --max-points P    stop once the bodies hold at least P points; 0: no limit (0)
   --settings PATH   take defaults from this settings file (read only)
   --dump PATH       write the final state as JSON; - is standard output
   --png PATH        write the final picture as PNG
@@ -39,7 +48,7 @@ Options of run:
   --fit             fit the whole colony into each picture (instead of --scale)
   --frames DIR      write frame-000000.png, ... into DIR: the start, every K cycles, the end
   --every K         cycles between frames (1)
-  --csv PATH        one row per body of the final state, with a header row
+  --csv PATH        one row per body of the final state, with a header row; - is standard output
   --progress        a progress line on standard error while running
   --threads N       grow and draw on N threads, 1 or more (one per core); the result is the
                     same for every N
@@ -48,7 +57,8 @@ Options of run:
   --lanes W         move W points at a time: 1, 2, 4 or 8 (the widest the processor has);
                     the result is the same for every W
 
-Exit status: 0 success, 1 the file was rejected or could not be read, 2 a wrong command line.
+Exit status: 0 success, 1 the file was rejected or could not be read, 2 a wrong command line
+or an output that could not be written, 3 not enough memory to go on.
 )";
 
 template <typename T> bool ParseNumber(const std::string& text, T& value) {
@@ -59,8 +69,8 @@ template <typename T> bool ParseNumber(const std::string& text, T& value) {
 // Values arrive as text and are checked here, each with its own message.
 struct TRunText {
     std::vector<std::string> Files;
-    std::optional<std::string> Cycles, Energy, MaxBodies, Size, Scale, Every, Threads, ParallelFrom,
-        Lanes;
+    std::optional<std::string> Cycles, Energy, MaxBodies, MaxPoints, Size, Scale, Every, Threads,
+        ParallelFrom, Lanes;
 };
 
 void AddRunOptions(CLI::App& run, TRunOptions& o, TRunText& t) {
@@ -69,6 +79,7 @@ void AddRunOptions(CLI::App& run, TRunOptions& o, TRunText& t) {
     run.add_option("--start", o.Start);
     run.add_option("--energy", t.Energy);
     run.add_option("--max-bodies", t.MaxBodies);
+    run.add_option("--max-points", t.MaxPoints);
     run.add_option("--settings", o.Settings);
     run.add_option("--dump", o.Dump);
     run.add_option("--png", o.Png);
@@ -94,8 +105,8 @@ void CheckRunValues(TRunOptions& o, const TRunText& t) {
         CommandLineError("--cycles takes a whole number of 0 or more, not " + *t.Cycles);
     if (t.Energy) {
         std::int32_t e;
-        if (!ParseNumber(*t.Energy, e))
-            CommandLineError("--energy takes a whole number, not " + *t.Energy);
+        if (!ParseNumber(*t.Energy, e) || e < 1)
+            CommandLineError("--energy takes a whole number of 1 or more, not " + *t.Energy);
         o.Energy = e;
     }
     if (t.MaxBodies) {
@@ -103,6 +114,12 @@ void CheckRunValues(TRunOptions& o, const TRunText& t) {
         if (!ParseNumber(*t.MaxBodies, m) || m < 0)
             CommandLineError("--max-bodies takes a whole number of 0 or more, not " + *t.MaxBodies);
         o.MaxBodies = m;
+    }
+    if (t.MaxPoints) {
+        std::int64_t m;
+        if (!ParseNumber(*t.MaxPoints, m) || m < 0)
+            CommandLineError("--max-points takes a whole number of 0 or more, not " + *t.MaxPoints);
+        o.MaxPoints = m;
     }
     if (t.Size && !ParsePictureSize(*t.Size, o.Width, o.Height))
         CommandLineError("--size takes WxH with W and H from 1 to " +
@@ -148,7 +165,29 @@ void RejectExtras(const std::vector<std::string>& extras) {
 
 } // namespace
 
+namespace {
+std::atomic<std::size_t> failedAllocation{0};
+}
+
+// The runner's allocation, which remembers the size of a request it could not meet, so that
+// running out of memory can say what was asked for.
+void* operator new(std::size_t size) {
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    failedAllocation.store(size, std::memory_order_relaxed);
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
 namespace growsim {
+
+std::size_t FailedAllocationSize() {
+    return failedAllocation.load(std::memory_order_relaxed);
+}
 
 void CommandLineError(const std::string& what) {
     std::cerr << "growsim-cli: " << EscapeControls(what) << '\n';
@@ -157,7 +196,21 @@ void CommandLineError(const std::string& what) {
 
 } // namespace growsim
 
-int main(int argc, char** argv) {
+// Everything the runner prints reaches standard output, or the run is no success: a full or
+// closed standard output is exit status 2.
+static int Finished(int status) {
+    std::cout.flush();
+    const bool failed = !std::cout || std::fflush(stdout) != 0 || std::ferror(stdout);
+    if (failed && status == 0) {
+        const int err = errno;
+        std::fprintf(stderr, "growsim-cli: cannot write standard output: %s\n",
+                     std::strerror(err ? err : EIO));
+        return 2;
+    }
+    return status;
+}
+
+static int Main(int argc, char** argv) {
     if (argc < 2) CommandLineError("no command; see growsim-cli --help");
     const std::string command = argv[1];
     if (command == "--help" || command == "-h") {
@@ -199,4 +252,14 @@ int main(int argc, char** argv) {
     if (checkFiles.empty()) CommandLineError("check needs a chromosome file");
     if (checkFiles.size() > 1) CommandLineError("unexpected argument " + checkFiles[1]);
     return CheckCommand(checkFiles[0]);
+}
+
+int main(int argc, char** argv) {
+    // A closed standard output would hand its number to the first file opened, and the
+    // summary would end up inside an output: refused before anything runs.
+    if (::fcntl(STDOUT_FILENO, F_GETFD) < 0) {
+        std::fprintf(stderr, "growsim-cli: cannot write standard output: it is closed\n");
+        return 2;
+    }
+    return Finished(Main(argc, argv));
 }
