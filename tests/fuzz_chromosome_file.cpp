@@ -35,5 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int cycle = 0; cycle < 40 && task->HasActive() && task->BodyCount() < 300; ++cycle)
             task->Step(20.0);
     }
+    // Then with far more energy, so that fuzzed files grow, ripen and divide in a few cycles;
+    // bounded by the points, which such energy multiplies.
+    task->Seed(0);
+    for (int cycle = 0; cycle < 12 && task->HasActive() && task->BodyCount() < 2000; ++cycle) {
+        std::size_t points = 0;
+        for (const auto& b : task->Bodies)
+            points += b->PointCount();
+        if (points > 20000) break;
+        task->Step(500.0);
+    }
     return 0;
 }

@@ -100,11 +100,20 @@ TIniFile::TIniFile(std::string path) : path_(std::move(path)) {
         return;
     }
     exists_ = true;
+    Parse(text);
+}
+
+TIniFile::TIniFile(std::string path, std::string_view text) : path_(std::move(path)) {
+    exists_ = true;
+    Parse(text);
+}
+
+void TIniFile::Parse(std::string_view text) {
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
         TLine line;
-        if (end == std::string::npos) {
+        if (end == std::string_view::npos) {
             line.Text = text.substr(start);
             start = text.size();
         } else {

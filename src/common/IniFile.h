@@ -17,6 +17,8 @@ public:
     // exists but cannot be read (or reads only in part) is remembered as such: it is never
     // overwritten, since its other lines would be lost.
     explicit TIniFile(std::string path);
+    // The file `path` as if it held `text` (nothing is read).
+    TIniFile(std::string path, std::string_view text);
 
     // Whether the file was there to read, and the error number of a file that was there but
     // could not be read (0 when it was read or is missing).
@@ -43,6 +45,7 @@ public:
     bool Save(std::string& reason) const;
 
 private:
+    void Parse(std::string_view text);
     // Index of the section's header line, or npos.
     std::size_t FindSection(std::string_view section) const;
     // Index of the key's line within the section starting at `header`, or npos.
