@@ -290,6 +290,11 @@ TEST_F(OutputsTest, TheRunnerRefusesBadLimitsAndSettings) {
                "' --cycles 40");
     EXPECT_EQ(fine.status, 0) << fine.err;
 
+    // Below the cap a stream is read as before: process substitution, as a shell gives it.
+    const CliResult piped =
+        RunShell("bash -c \"" + Cli() + " check <(cat '" + chr + "')\" >/dev/null");
+    EXPECT_EQ(piped.status, 0) << piped.err;
+
     // An endless chromosome file is too large, not a wait for the memory to run out.
     const CliResult zero = RunCli("run /dev/zero");
     EXPECT_EQ(zero.status, 1);
