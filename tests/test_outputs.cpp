@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -37,6 +38,15 @@ protected:
         fs::remove_all(dir_);
     }
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    // A device of our own in the test's folder: a writer that wrongly renamed over a device
+    // then replaces only that node, never the machine's. Without root the machine's own is
+    // used, which such a writer could not replace. Empty when neither is safe.
+    std::string Device(const char* name, unsigned minor) const {
+        const std::string system = std::string("/dev/") + name;
+        if (::geteuid() != 0) return system;
+        const std::string own = Path(std::string("dev-") + name);
+        return ::mknod(own.c_str(), S_IFCHR | 0666, makedev(1, minor)) == 0 ? own : std::string();
+    }
     std::string Write(const std::string& name, const std::string& text) const {
         std::ofstream(Path(name), std::ios::binary) << text;
         return Path(name);
@@ -108,10 +118,15 @@ TEST_F(OutputsTest, ALinkStaysAndItsTargetIsReplacedBesideIt) {
 }
 
 TEST_F(OutputsTest, DevicesAndFifosAreWrittenInPlace) {
-    // /dev/null stays the device; /dev/full says the disk is full.
-    ASSERT_EQ(WriteFileAtomically("/dev/null", "nothing"), 0);
-    EXPECT_TRUE(fs::is_character_file("/dev/null"));
-    EXPECT_EQ(WriteFileAtomically("/dev/full", "x"), ENOSPC);
+    // A null device stays the device; a full one says the disk is full.
+    const std::string null = Device("null", 3), full = Device("full", 7);
+    if (null.empty() || full.empty()) GTEST_SKIP() << "no device node of our own can be made";
+    ASSERT_EQ(WriteFileAtomically(null, "nothing"), 0);
+    EXPECT_TRUE(fs::is_character_file(null));
+    EXPECT_EQ(WriteFileAtomically(full, "x"), ENOSPC);
+    EXPECT_TRUE(fs::is_character_file(full));
+    fs::remove(null);
+    fs::remove(full);
 
     const std::string fifo = Path("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -197,15 +212,18 @@ TEST_F(OutputsTest, TemporaryNamesAreShortAndAKilledWritersAreRemovedNextTime) {
 TEST_F(OutputsTest, TheRunnersOutputsFailLoudly) {
     const std::string chr = Write("grows.chr", kGrows);
     const std::string run = Cli() + " run '" + chr + "' --cycles 30 ";
+    const std::string full = Device("full", 7);
+    if (full.empty()) GTEST_SKIP() << "no device node of our own can be made";
     const struct {
         const char* what;
         std::string command;
         int status;
         const char* says;
     } cases[] = {
-        {"dump to a full disk", run + "--dump /dev/full >/dev/null", 2, "--dump: cannot write"},
-        {"csv to a full disk", run + "--csv /dev/full >/dev/null", 2, "--csv: cannot write"},
-        {"png to a full disk", run + "--png /dev/full >/dev/null", 2, "--png: cannot write"},
+        {"dump to a full disk", run + "--dump '" + full + "' >/dev/null", 2,
+         "--dump: cannot write"},
+        {"csv to a full disk", run + "--csv '" + full + "' >/dev/null", 2, "--csv: cannot write"},
+        {"png to a full disk", run + "--png '" + full + "' >/dev/null", 2, "--png: cannot write"},
         {"summary to a full disk", run + ">/dev/full", 2, "cannot write standard output"},
         {"dump to full standard output", run + "--dump - >/dev/full", 2,
          "cannot write standard output"},
@@ -227,6 +245,7 @@ TEST_F(OutputsTest, TheRunnersOutputsFailLoudly) {
     // A closed standard output never lends its number to an output file.
     EXPECT_EQ(RunShell(run + "--dump '" + Path("d.json") + "' >&-").status, 2);
     EXPECT_FALSE(fs::exists(Path("d.json")));
+    EXPECT_TRUE(fs::is_character_file(full));
 }
 
 TEST_F(OutputsTest, TheRunnerWritesThroughFifosAndLinksAndLongNames) {

@@ -22,6 +22,12 @@ std::string Contents(const QString& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+std::string Head(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.read(64).toStdString();
+}
+
 } // namespace
 
 class WindowFilesTest : public QObject {
@@ -62,7 +68,15 @@ private slots:
             box_.Write("settings.ini", text);
             QVERIFY(::truncate(path.toLocal8Bit().constData(), off_t(kMaxReadBytes) + 1) == 0);
         }
-        const std::string before = kind == "folder" ? std::string() : Contents(path);
+        // The large file is compared by its size and its start, not read whole.
+        auto state = [&] {
+            const QFileInfo info(path);
+            return std::to_string(info.size()) + ":" +
+                   (kind == "large"    ? Head(path)
+                    : kind == "folder" ? ""
+                                       : Contents(path));
+        };
+        const std::string before = state();
         auto form = box_.NewForm(false);
         if (kind == "read-only") QCOMPARE(form->EnergyPerCycle, 33); // still read
         form->EnergyPerCycle = 44;
@@ -72,11 +86,8 @@ private slots:
         form.reset();
         QCOMPARE(closing.size(), 1);
         QVERIFY2(closing[0].contains(path) && closing[0].contains(says), qPrintable(closing[0]));
-        if (kind == "folder") {
-            QVERIFY(QFileInfo(path).isDir());
-        } else {
-            QVERIFY(Contents(path) == before);
-        }
+        QVERIFY(state() == before);
+        QCOMPARE(QFileInfo(path).isDir(), kind == "folder");
     }
 
     void noCurrentFolderMeansNoSettingsFileSaidOnce() {
@@ -126,8 +137,10 @@ private slots:
         testing::TWindowSandbox::Close(form);
     }
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     void aCycleWithoutMemoryStopsTheRunAndTheWindowGoesOn() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        QSKIP("the sanitizers reserve more address space than the limit leaves");
+#endif
         box_.Write("settings.ini", "[Settings]\nEnergyPerCycle=2147483647\nMaxItemsCount=0\n");
         auto form = box_.NewForm(true);
         const QString file = box_.Write("cells.chr", kGrows);
@@ -158,7 +171,6 @@ private slots:
         testing::TWindowSandbox::Close(form);
         QVERIFY(Contents(box_.Path("settings.ini")).find("EnergyPerCycle=20") != std::string::npos);
     }
-#endif
 };
 
 QTEST_MAIN(WindowFilesTest)
