@@ -261,6 +261,18 @@ TEST_F(OutputsTest, TheRunnerWritesThroughFifosAndLinksAndLongNames) {
     EXPECT_EQ(seen, toOut.out);
     EXPECT_EQ(seen.substr(0, 10), "{\"cycle\":3");
 
+    // /dev/stdout is the runner's own standard output: the dump, then the summary, in order,
+    // whether that is a file or a pipe.
+    for (const std::string& to : {std::string(">"), std::string("| cat >")}) {
+        const std::string out = Path("stdout.txt");
+        const CliResult r = RunShell(Cli() + " run '" + chr + "' --cycles 30 --dump /dev/stdout " +
+                                     to + " '" + out + "'");
+        EXPECT_EQ(r.status, 0) << to << ": " << r.err;
+        const std::string text = ReadAll(out);
+        EXPECT_EQ(text.substr(0, toOut.out.size()), toOut.out) << to;
+        EXPECT_EQ(text.substr(toOut.out.size(), 9), "cycles=30") << to;
+    }
+
     fs::create_directory(dir_ / "real");
     const std::string target = Write("real/bodies.csv", "old");
     fs::create_symlink(target, dir_ / "bodies.csv");

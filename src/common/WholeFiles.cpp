@@ -84,6 +84,32 @@ void RemoveStale(const std::string& folder, const std::string& prefix) {
     ::closedir(dir);
 }
 
+// The number of the descriptor of this process that `path` names through its links
+// (/dev/stdout, /dev/fd/1, /proc/self/fd/1); -1 for any other path.
+int OwnDescriptor(std::string path) {
+    const std::string prefixes[] = {"/dev/fd/", "/proc/self/fd/",
+                                    "/proc/" + std::to_string(::getpid()) + "/fd/"};
+    for (int hop = 0; hop < 40; ++hop) {
+        for (const std::string& prefix : prefixes) {
+            if (path.compare(0, prefix.size(), prefix) != 0 || path.size() == prefix.size())
+                continue;
+            int n = -1;
+            const char* end = path.data() + path.size();
+            const auto [at, ec] = std::from_chars(path.data() + prefix.size(), end, n);
+            if (ec == std::errc() && at == end && n >= 0) return n;
+        }
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return -1;
+        char link[4096];
+        const ssize_t length = ::readlink(path.c_str(), link, sizeof link);
+        if (length <= 0 || std::size_t(length) >= sizeof link) return -1;
+        std::string next(link, std::size_t(length));
+        if (next[0] != '/') next = FolderOf(path) + "/" + next;
+        path = std::move(next);
+    }
+    return -1;
+}
+
 void SyncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -139,6 +165,14 @@ int TOutputFile::Open(const std::string& path) {
     mode_ = 0644;
     if (path.empty()) return ENOENT;
     target_ = path;
+    // One of this process's own descriptors (/dev/stdout, /dev/fd/N, a shell's >(...)): written
+    // through that very descriptor, so that whatever else goes there stays in order.
+    if (const int own = OwnDescriptor(path); own >= 0) {
+        fd_ = ::fcntl(own, F_DUPFD_CLOEXEC, 3);
+        if (fd_ < 0) return errno;
+        direct_ = true;
+        return 0;
+    }
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         // The link stays; its target is what is written. A dangling link cannot be.
