@@ -80,12 +80,6 @@ private slots:
         };
         Key(Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(asked, 1);
-        QCOMPARE(TMainForm::TipWithShortcut(f.LoadFileAction), QString("Загрузить (Ctrl+O)"));
-        QCOMPARE(TMainForm::TipWithShortcut(f.ReStartAction), QString("Загрузить заново (F5)"));
-        QCOMPARE(TMainForm::TipWithShortcut(f.RunAction),
-                 QString("Выполнить (Space; Один шаг: F6)"));
-        QCOMPARE(TMainForm::TipWithShortcut(f.PauseAction), QString("Пауза (Space)"));
-        QCOMPARE(f.LoadFileAction->toolTip(), QString("Загрузить")); // the action's own tip stays
         // Ctrl+F fits the colony, Ctrl+S saves the picture.
         f.ZoomInActionExecute();
         Key(Qt::Key_F, Qt::ControlModifier);

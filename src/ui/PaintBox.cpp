@@ -14,6 +14,9 @@ TPaintBox::TPaintBox(TMainForm& form, QWidget* parent) : QWidget(parent), form_(
     setObjectName("PaintBox1");
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setAutoFillBackground(false);
+    // Moves without a button reach the window too, so that a drag whose release went
+    // elsewhere ends at the next move.
+    setMouseTracking(true);
 }
 
 void TPaintBox::paintEvent(QPaintEvent*) {
@@ -26,6 +29,7 @@ void TPaintBox::mousePressEvent(QMouseEvent* e) {
 }
 
 void TPaintBox::mouseMoveEvent(QMouseEvent* e) {
+    if (!(e->buttons() & Qt::LeftButton)) form_.EndDrag(); // let go where no release came
     form_.PaintBox1MouseMove(e->position().toPoint().x(), e->position().toPoint().y());
 }
 
@@ -43,16 +47,42 @@ void TPaintBox::wheelEvent(QWheelEvent* e) {
 }
 
 void TPaintBox::contextMenuEvent(QContextMenuEvent* e) {
+    // A menu opened during a drag ends it: the button's release goes to the menu.
+    form_.EndDrag();
+    // Every command, each beside its keys.
     QMenu menu(this);
-    menu.addAction(form_.StepAction);
-    menu.addSeparator();
-    menu.addAction(form_.FitAction);
-    menu.addAction(form_.ActualSizeAction);
-    menu.addSeparator();
-    menu.addAction(form_.ExportAction);
-    menu.addSeparator();
-    menu.addAction(form_.AboutAction);
+    const std::initializer_list<QAction*> groups[] = {
+        {form_.LoadFileAction, form_.ReStartAction, form_.SettingsAction},
+        {form_.RunPauseAction, form_.StepAction},
+        {form_.ZoomInAction, form_.ZoomOutAction, form_.FitAction, form_.ActualSizeAction},
+        {form_.ExportAction},
+        {form_.AboutAction},
+    };
+    for (const auto& group : groups) {
+        if (!menu.isEmpty()) menu.addSeparator();
+        for (QAction* action : group) {
+            action->setShortcutVisibleInContextMenu(true);
+            menu.addAction(action);
+        }
+    }
     menu.exec(e->globalPos());
+}
+
+QSize TElidedLabel::minimumSizeHint() const {
+    return {0, QLabel::minimumSizeHint().height()};
+}
+
+QSize TElidedLabel::sizeHint() const {
+    return {0, QLabel::sizeHint().height()};
+}
+
+void TElidedLabel::paintEvent(QPaintEvent* e) {
+    QFrame::paintEvent(e); // the sunken edge
+    QPainter painter(this);
+    const QRect area = contentsRect().adjusted(margin() + indent() / 2, 0, -margin(), 0);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(area, int(alignment()),
+                     fontMetrics().elidedText(text(), Qt::ElideMiddle, area.width()));
 }
 
 } // namespace growsim

@@ -1,6 +1,7 @@
-// The drawing area of the main window.
+// The drawing area of the main window, and the status panel that shows a file's name.
 #pragma once
 
+#include <QLabel>
 #include <QWidget>
 
 namespace growsim {
@@ -23,6 +24,19 @@ protected:
 private:
     TMainForm& form_;
     int wheelRest_ = 0; // wheel movement short of a whole notch
+};
+
+// A panel whose text never widens its window: shown elided in the middle (so the end of a
+// path, the file's own name, stays visible) when the panel is too narrow for it, and always as
+// plain text. text() is the whole text.
+class TElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
 };
 
 } // namespace growsim

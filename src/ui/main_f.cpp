@@ -28,7 +28,9 @@
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -174,6 +176,10 @@ void TMainForm::CreateToolBar() {
     ChromosomesComboBox->setInsertPolicy(QComboBox::NoInsert);
     ChromosomesComboBox->setFixedWidth(145);
     ChromosomesComboBox->setToolTip("Начать с данной части");
+    ChromosomesComboBox->setCompleter(nullptr);           // "l" stays "l", not "lEAF"
+    ChromosomesComboBox->setFocusPolicy(Qt::StrongFocus); // no focus by the wheel
+    ChromosomesComboBox->installEventFilter(this);
+    ChromosomesComboBox->lineEdit()->installEventFilter(this);
     ToolBar1->addWidget(ChromosomesComboBox);
     // Only a user's choice from the list starts anything; a selection by code does not.
     connect(ChromosomesComboBox, &QComboBox::activated, this,
@@ -215,7 +221,10 @@ void TMainForm::CreateStatusBar() {
         {"Файл", 50, Qt::AlignRight, false},    {"", 0, Qt::AlignLeft, true},
     };
     for (int i = 0; i < kPanelCount; ++i) {
-        auto* label = new QLabel(QString::fromUtf8(specs[i].text), StatusBar1);
+        // Plain text everywhere: a file's name is shown as it is, never as markup.
+        QLabel* label = i == kFilePanel ? new TElidedLabel(StatusBar1) : new QLabel(StatusBar1);
+        label->setTextFormat(Qt::PlainText);
+        label->setText(QString::fromUtf8(specs[i].text));
         label->setObjectName(QString("StatusPanel%1").arg(i));
         label->setAlignment(specs[i].align | Qt::AlignVCenter);
         label->setFrameStyle(specs[i].lowered ? (QFrame::Panel | QFrame::Sunken) : QFrame::NoFrame);
@@ -230,6 +239,7 @@ void TMainForm::InstallDialogs() {
     ShowMessage = [this](const QString& text) {
         QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), text,
                         QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText); // names in it are shown as they are
         box.exec();
     };
     ChooseFile = [this]() -> QString {
@@ -264,10 +274,11 @@ void TMainForm::InstallDialogs() {
         return true;
     };
     ConfirmOverwrite = [this](const QString& path) {
-        return QMessageBox::question(
-                   this, QApplication::applicationName(),
-                   QString("Файл \"%1\" уже существует. Заменить его?").arg(path)) ==
-               QMessageBox::Yes;
+        QMessageBox box(QMessageBox::Question, QApplication::applicationName(),
+                        QString("Файл \"%1\" уже существует. Заменить его?").arg(path),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        box.setTextFormat(Qt::PlainText);
+        return box.exec() == QMessageBox::Yes;
     };
 }
 
@@ -292,29 +303,27 @@ QAction* TMainForm::MakeExtraAction(const char* name, const char* text, const ch
     return action;
 }
 
-QString TMainForm::TipWithShortcut(const QAction* action) {
-    QStringList keys;
-    if (!action->shortcut().isEmpty())
-        keys << action->shortcut().toString(QKeySequence::NativeText);
-    // Run and pause share Space; a single cycle has a key of its own.
-    if (auto* form = qobject_cast<const TMainForm*>(action->parent()->parent())) {
-        if (action == form->RunAction || action == form->PauseAction)
-            keys << form->RunPauseAction->shortcut().toString(QKeySequence::NativeText);
-        if (action == form->RunAction)
-            keys << form->StepAction->text() + ": " +
-                        form->StepAction->shortcut().toString(QKeySequence::NativeText);
-    }
-    return keys.isEmpty() ? action->toolTip() : action->toolTip() + " (" + keys.join("; ") + ")";
-}
-
 bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
-    // Tool-bar buttons name their shortcut in the tip; the actions keep their own tips.
-    if (e->type() == QEvent::ToolTip)
-        if (auto* button = qobject_cast<QToolButton*>(watched); button && button->defaultAction()) {
-            QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(),
-                               TipWithShortcut(button->defaultAction()), button);
+    QLineEdit* typed = ChromosomesComboBox->lineEdit();
+    if (watched == typed &&
+        (e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride)) {
+        const auto* key = static_cast<QKeyEvent*>(e);
+        // Typing into the chromosome box starts nothing: Enter is kept from it.
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) return true;
+        // No name holds a blank: Space runs and pauses wherever the focus is.
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+            if (e->type() == QEvent::ShortcutOverride) {
+                e->ignore(); // the window's shortcut takes it
+                return true;
+            }
+            RunPauseAction->trigger();
             return true;
         }
+    }
+    // A stray turn of the wheel over the box must not restart a long run: only with the focus.
+    if (watched == ChromosomesComboBox && e->type() == QEvent::Wheel &&
+        !ChromosomesComboBox->hasFocus())
+        return true;
     return QMainWindow::eventFilter(watched, e);
 }
 
@@ -325,7 +334,6 @@ QToolButton* TMainForm::MakeButton(const char* name, QAction* action) {
     button->setAutoRaise(true);
     button->setFixedSize(23, 22);
     button->setFocusPolicy(Qt::NoFocus);
-    button->installEventFilter(this);
     ToolBar1->addWidget(button);
     return button;
 }
@@ -465,6 +473,7 @@ void TMainForm::ResetTask() {
     Task.reset();
     for (int panel : {1, 3, 7, 5})
         Panels[panel]->setText(QString());
+    Panels[kFilePanel]->setToolTip(QString());
     for (QAction* a : {ReStartAction, RunAction, PauseAction, ZoomInAction, ZoomOutAction,
                        RunPauseAction, StepAction, FitAction, ActualSizeAction, ExportAction})
         a->setEnabled(false);
@@ -508,6 +517,7 @@ void TMainForm::LoadChromosomeFile(const QString& fileName) {
     Panels[kStepPanel]->setText(QString::number(StepCount));
     Panels[kBodiesPanel]->setText(QString::number(Task->BodyCount()));
     Panels[kFilePanel]->setText(name);
+    Panels[kFilePanel]->setToolTip(name); // whole, however narrow the panel
     ShowZoom();
     for (QAction* a : {ReStartAction, RunAction, PauseAction, ZoomInAction, ZoomOutAction,
                        RunPauseAction, StepAction, FitAction, ActualSizeAction, ExportAction})
@@ -829,6 +839,11 @@ void TMainForm::PaintBox1MouseMove(int x, int y) {
 
 void TMainForm::PaintBox1MouseUp(Qt::MouseButton button, int, int) {
     if (button != Qt::LeftButton) return;
+    EndDrag();
+}
+
+void TMainForm::EndDrag() {
+    if (!Dragging) return;
     Dragging = false;
     PaintBox1->setCursor(Qt::ArrowCursor);
 }

@@ -125,14 +125,14 @@ public:
     QString AboutText() const;
     // Writes the picture: PNG at `size`, or SVG (by the file's extension) at the area's size.
     bool ExportPicture(const QString& path, QSize size, QString& error);
-    // A tool tip with the action's shortcut, as the tool bar shows it.
-    static QString TipWithShortcut(const QAction* action);
     void PaintBox1Wheel(int x, int y, int notches);
 
     void PaintBox1Paint(QPainter& painter);
     void PaintBox1MouseDown(Qt::MouseButton button, int x, int y);
     void PaintBox1MouseMove(int x, int y);
     void PaintBox1MouseUp(Qt::MouseButton button, int x, int y);
+    // A drag ends whenever the left button is no longer held, however it was let go.
+    void EndDrag();
 
     // Interval of Timer1: an interval of 0 or less does not tick at all.
     void SetTimerInterval(std::int32_t ms);

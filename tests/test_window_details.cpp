@@ -1,0 +1,237 @@
+// What a careful user trips over in the main window, shown through real events: a long file
+// name, names that look like markup, the tool tips and the menu's keys, the chromosome box
+// (typing, Enter, Space, the wheel), and a drag that a context menu interrupts.
+#include "window_sandbox.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTest>
+#include <QToolTip>
+#include <QWheelEvent>
+
+using namespace growsim;
+
+namespace {
+
+const char* const kTwo = "PART Root {\nTHRESHOLD 30\nCHILD PART=Root ANGLE=20\n"
+                         "CHILD PART=Leaf\n}\nPART Leaf {\nTHRESHOLD 30\n}\n";
+
+// Dark pixels in a grab: where text is drawn.
+int Inked(const QImage& image) {
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 100;
+    return dark;
+}
+
+} // namespace
+
+class WindowDetailsTest : public QObject {
+    Q_OBJECT
+
+    testing::TWindowSandbox box_;
+    QStringList& messages_ = box_.messages;
+    std::unique_ptr<TMainForm> form_;
+
+    TMainForm& Shown() {
+        form_ = box_.NewForm(true);
+        QApplication::setActiveWindow(form_.get());
+        (void)QTest::qWaitForWindowActive(form_.get());
+        return *form_;
+    }
+    // A chromosome file in a folder of its own, `depth` folders deep with long names.
+    QString DeepFile(int depth, const QString& folderName) {
+        QString dir = box_.Path("");
+        for (int i = 0; i < depth; ++i)
+            dir += "/" + folderName;
+        QDir().mkpath(dir);
+        const QString file = dir + "/k.chr";
+        QFile out(file);
+        if (out.open(QIODevice::WriteOnly)) out.write(kTwo);
+        return QDir::cleanPath(file);
+    }
+
+private slots:
+    void init() { box_.Enter(); }
+    void cleanup() {
+        testing::TWindowSandbox::Close(form_);
+        box_.Leave();
+    }
+
+    void aLongFileNameNeverWidensTheWindow() {
+        TMainForm& f = Shown();
+        const int width = f.width();
+        const QString file = DeepFile(8, QString(26, 'd')); // a path of about 250 characters
+        QVERIFY(file.size() > 228);
+        f.LoadChromosomeFile(file);
+        QApplication::processEvents();
+        QCOMPARE(f.width(), width);
+        QVERIFY(f.minimumSizeHint().width() < 600);
+        // The whole name in the panel's text and tool tip; the panel ends where the bar ends.
+        QCOMPARE(f.PanelText(TMainForm::kFilePanel), file);
+        QCOMPARE(f.Panels[TMainForm::kFilePanel]->toolTip(), file);
+        QLabel* panel = f.Panels[TMainForm::kFilePanel];
+        QCOMPARE(panel->geometry().right(), f.StatusBar1->contentsRect().right());
+        // Elided in the middle: the file's own name, at the end, is drawn.
+        const QImage image = panel->grab().toImage();
+        const QImage tail = image.copy(image.width() * 3 / 4, 0, image.width() / 4, image.height());
+        QVERIFY(Inked(tail) > 0);
+        // Closed and opened again, the window keeps its width.
+        testing::TWindowSandbox::Close(form_);
+        form_ = box_.NewForm(true);
+        QCOMPARE(form_->width(), width);
+    }
+
+    void namesAreShownAsTheyAreNeverAsMarkup() {
+        TMainForm& f = Shown();
+        // As markup "<b></b>" would show nothing at all; as text it shows seven characters.
+        const QString file = DeepFile(1, "<b></b>");
+        f.LoadChromosomeFile(file);
+        QApplication::processEvents();
+        QCOMPARE(f.PanelText(TMainForm::kFilePanel), file);
+        QVERIFY(Inked(f.Panels[TMainForm::kFilePanel]->grab().toImage()) > 0);
+        // The window's own message box shows a name with markup as written.
+        auto fresh = std::make_unique<TMainForm>();
+        fresh->show();
+        Qt::TextFormat format = Qt::RichText;
+        QString text;
+        QTimer::singleShot(50, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                format = box->textFormat();
+                text = box->text();
+                box->accept();
+            }
+        });
+        fresh->LoadChromosomeFile(box_.Path("<i>missing</i>.chr"));
+        QCOMPARE(format, Qt::PlainText);
+        QVERIFY(text.contains("<i>missing</i>.chr"));
+        fresh->ShowMessage = [](const QString&) {};
+        fresh->close();
+    }
+
+    void toolTipsAreTheirTextsAndTheMenuShowsTheKeys() {
+        TMainForm& f = Shown();
+        const struct {
+            QToolButton* button;
+            const char* tip;
+        } buttons[] = {
+            {f.ToolButton1, "Загрузить"},  {f.ToolButton2, "Загрузить заново"},
+            {f.ToolButton4, "Настройки"},  {f.ToolButton9, "Увеличить"},
+            {f.ToolButton10, "Уменьшить"}, {f.RunButton, "Выполнить"},
+            {f.PauseButton, "Пауза"},
+        };
+        for (const auto& b : buttons) {
+            // The tip as a user sees it: a real tool-tip event over the button.
+            QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), b.button->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(b.button, &help);
+            QTRY_VERIFY(QToolTip::isVisible());
+            QCOMPARE(QToolTip::text(), QString::fromUtf8(b.tip));
+            QToolTip::hideText();
+        }
+        // Every command in the drawing area's menu, each with its keys.
+        QStringList seen;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            for (QAction* a : menu->actions())
+                if (!a->isSeparator() && a->isShortcutVisibleInContextMenu())
+                    seen << a->text() + "\t" + a->shortcut().toString(QKeySequence::NativeText);
+            menu->close();
+        });
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(10, 10),
+                                    f.PaintBox1->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(f.PaintBox1, &menuEvent);
+        for (const char* entry :
+             {"Загрузить\tCtrl+O", "Загрузить заново\tF5", "Выполнить или пауза\tSpace",
+              "Один шаг\tF6", "Увеличить\tCtrl++", "Уменьшить\tCtrl+-", "Вписать в окно\tCtrl+F",
+              "Масштаб 100%\tCtrl+0", "Сохранить рисунок…\tCtrl+S", "О программе\tF1"})
+            QVERIFY2(seen.contains(QString::fromUtf8(entry)), entry);
+    }
+
+    void typingIntoTheChromosomeBoxStartsNothing() {
+        TMainForm& f = Shown();
+        f.LoadChromosomeFile(box_.Write("two.chr", kTwo));
+        for (int i = 0; i < 3; ++i)
+            f.StepAction->trigger();
+        QCOMPARE(f.StepCount, 3);
+        QComboBox* box = f.ChromosomesComboBox;
+        QLineEdit* edit = box->lineEdit();
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        edit->selectAll();
+        // "l" stays "l" (no completion to LEAF), and Enter starts nothing.
+        QTest::keyClicks(edit, "l");
+        QCOMPARE(edit->text(), QString("l"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::keyClick(edit, Qt::Key_Enter);
+        QCOMPARE(f.StepCount, 3);
+        // Space runs and pauses wherever the focus is, and types nothing.
+        QVERIFY(f.PauseAction->isChecked());
+        QTest::keyClick(edit, Qt::Key_Space);
+        QVERIFY(f.RunAction->isChecked());
+        QCOMPARE(edit->text(), QString("l"));
+        QTest::keyClick(edit, Qt::Key_Space);
+        QVERIFY(f.PauseAction->isChecked());
+        // The user's choice from the list does start.
+        box->showPopup();
+        QTRY_VERIFY(box->view()->isVisible());
+        const QModelIndex leaf = box->model()->index(1, 0);
+        box->view()->setCurrentIndex(leaf);
+        QTest::keyClick(box->view(), Qt::Key_Return);
+        QTRY_COMPARE(f.StepCount, 0);
+        QCOMPARE(box->currentText(), QString("LEAF"));
+    }
+
+    void theWheelTurnsTheBoxOnlyWithTheFocus() {
+        TMainForm& f = Shown();
+        f.LoadChromosomeFile(box_.Write("two.chr", kTwo));
+        f.StepAction->trigger();
+        QComboBox* box = f.ChromosomesComboBox;
+        f.PaintBox1->setFocus();
+        auto wheel = [&] {
+            const QPointF at(box->width() / 2.0, box->height() / 2.0);
+            QWheelEvent e(at, box->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(box, &e);
+        };
+        wheel();
+        QCOMPARE(box->currentIndex(), 0);
+        QCOMPARE(f.StepCount, 1);  // the run goes on
+        QVERIFY(!box->hasFocus()); // and the wheel gave it no focus
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        wheel();
+        QCOMPARE(box->currentIndex(), 1);
+    }
+
+    void aContextMenuDuringADragEndsIt() {
+        TMainForm& f = Shown();
+        f.LoadChromosomeFile(box_.Write("two.chr", kTwo));
+        QTest::mousePress(f.PaintBox1, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+        QVERIFY(f.Dragging);
+        QTimer::singleShot(0, [] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) menu->close();
+        });
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(60, 60),
+                                    f.PaintBox1->mapToGlobal(QPoint(60, 60)));
+        QApplication::sendEvent(f.PaintBox1, &menuEvent);
+        QVERIFY(!f.Dragging);
+        QCOMPARE(f.PaintBox1->cursor().shape(), Qt::ArrowCursor);
+        // A move without the button held ends a drag whose release never came.
+        QTest::mousePress(f.PaintBox1, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+        QMouseEvent move(QEvent::MouseMove, QPointF(70, 70),
+                         f.PaintBox1->mapToGlobal(QPointF(70, 70)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        const int offsetX = f.OffsetX;
+        QApplication::sendEvent(f.PaintBox1, &move);
+        QVERIFY(!f.Dragging);
+        QCOMPARE(f.OffsetX, offsetX);
+    }
+};
+
+QTEST_MAIN(WindowDetailsTest)
+#include "test_window_details.moc"
