@@ -148,6 +148,52 @@ private slots:
                  100);
     }
 
+    void aTypedValueIsBroughtIntoTheRangeWhenTheFieldIsLeft() {
+        auto f = Open();
+        f->show();
+        TSettingsForm& d = *f->SettingsForm;
+        // Typed, not set: past the maximum, past it by far, below the minimum.
+        const struct {
+            QSpinBox* field;
+            const char* typed;
+            int kept;
+        } cases[] = {
+            {d.DefThresholdSpinEdit, "1500", 1000},
+            {d.TimerFreqSpinEdit, "99999999999", 1000},
+            {d.EnergyPerCycleSpinEdit, "0", 1},
+        };
+        QStringList texts;
+        QList<int> kept;
+        WhileShowing([&] {
+            QApplication::setActiveWindow(&d); // focus moves only in the active window
+            (void)QTest::qWaitForWindowActive(&d);
+            for (const auto& c : cases) {
+                c.field->setFocus();
+                c.field->selectAll();
+                QTest::keyClicks(c.field, c.typed);
+                texts << c.field->text(); // every key was taken
+                d.OkButton->setFocus();   // the field is left
+                kept << c.field->value();
+            }
+            // Enter in a field reads it too, then confirms the dialog (OK is its default).
+            d.MaxItemsCountSpinEdit->setFocus();
+            d.MaxItemsCountSpinEdit->selectAll();
+            QTest::keyClicks(d.MaxItemsCountSpinEdit, "500000");
+            QTest::keyClick(d.MaxItemsCountSpinEdit, Qt::Key_Return);
+        });
+        f->SettingsActionExecute();
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            QCOMPARE(texts.value(int(i)), QString(cases[i].typed));
+            QCOMPARE(kept.value(int(i)), cases[i].kept);
+        }
+        QCOMPARE(f->DefThresholdEnergy, 1000);
+        QCOMPARE(f->TimerFreq, 1000);
+        QCOMPARE(f->EnergyPerCycle, 1);
+        QCOMPARE(f->MaxItemsCount, 99999);
+        f->ShowMessage = [](const QString&) {};
+        f->close();
+    }
+
     void pausesAtAStoredLimitBelowTheDialogsRange() {
         WriteSettings("[Settings]\nMaxItemsCount=5\nEnergyPerCycle=60\n");
         auto f = Open();

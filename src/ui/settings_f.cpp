@@ -2,6 +2,8 @@
 
 #include <QShowEvent>
 
+#include <algorithm>
+
 namespace growsim {
 
 namespace {
@@ -18,8 +20,30 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, int x, in
     return label;
 }
 
+// A spin edit that takes a typed number beyond its range and brings it into the range when
+// the field is read (on leaving it, or on Enter): 1500 in a field of at most 1000 becomes
+// 1000, rather than the key that carried it past the maximum being refused.
+class TSpinEdit : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+
+protected:
+    QValidator::State validate(QString& text, int& pos) const override {
+        const QValidator::State state = QSpinBox::validate(text, pos);
+        if (state != QValidator::Invalid) return state;
+        bool number = false;
+        text.trimmed().toLongLong(&number);
+        return number ? QValidator::Intermediate : QValidator::Invalid;
+    }
+    void fixup(QString& text) const override {
+        bool number = false;
+        const qlonglong value = text.trimmed().toLongLong(&number);
+        if (number) text = QString::number(std::clamp<qlonglong>(value, minimum(), maximum()));
+    }
+};
+
 QSpinBox* MakeSpin(QWidget* parent, const char* name, int x, int y, int min, int max) {
-    auto* spin = Place(new QSpinBox(parent), name, x, y, 65, 22);
+    auto* spin = Place(new TSpinEdit(parent), name, x, y, 65, 22);
     spin->setRange(min, max); // values set later are brought into the range
     spin->setSingleStep(1);
     spin->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
