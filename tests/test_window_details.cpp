@@ -208,6 +208,18 @@ private slots:
         QCOMPARE(box->currentIndex(), 1);
     }
 
+    void separatorsAreEightPixelsAndTheDrawingFillsItsPanel() {
+        TMainForm& f = Shown();
+        for (QAction* separator : {f.ToolButton3, f.ToolButton5, f.ToolButton8, f.ToolButton6}) {
+            const QWidget* widget = f.ToolBar1->widgetForAction(separator);
+            QVERIFY(widget);
+            QCOMPARE(widget->width(), 8);
+        }
+        // No ring of panel face between the sunken edge and the drawing.
+        QCOMPARE(f.PaintBox1->geometry(), f.Panel1->contentsRect());
+        QCOMPARE(f.Panel1->contentsRect(), f.Panel1->rect().adjusted(1, 1, -1, -1));
+    }
+
     void aContextMenuDuringADragEndsIt() {
         TMainForm& f = Shown();
         f.LoadChromosomeFile(box_.Write("two.chr", kTwo));

@@ -36,8 +36,10 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QSvgGenerator>
 #include <QSvgRenderer>
 #include <QTimer>
@@ -76,6 +78,19 @@ QPixmap Icon(const QString& resource) {
 
 const char* const kIcons[9] = {"0-open",    "1-settings", "2-run",  "3-pause", "4-reload",
                                "5-zoom-in", "6-zoom-out", "7-help", "8-page"};
+
+// The tool bar's separators are 8 pixels wide, whatever the style.
+class TToolBarStyle : public QProxyStyle {
+public:
+    explicit TToolBarStyle(QObject* owner) : QProxyStyle(QApplication::style()->name()) {
+        setParent(owner);
+    }
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        if (metric == PM_ToolBarSeparatorExtent) return 8;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
 
 } // namespace
 
@@ -196,7 +211,7 @@ void TMainForm::CreateDrawingArea() {
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel1->setLineWidth(1);
     auto* layout = new QVBoxLayout(Panel1);
-    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setContentsMargins(0, 0, 0, 0); // the drawing starts right inside the sunken edge
     PaintBox1 = new TPaintBox(*this, Panel1);
     layout->addWidget(PaintBox1);
     setCentralWidget(Panel1);
@@ -341,6 +356,9 @@ QToolButton* TMainForm::MakeButton(const char* name, QAction* action) {
 QAction* TMainForm::MakeSeparator(const char* name) {
     QAction* separator = ToolBar1->addSeparator();
     separator->setObjectName(name);
+    // A widget's style reaches none of its children: the separator gets its own.
+    if (QWidget* widget = ToolBar1->widgetForAction(separator))
+        widget->setStyle(new TToolBarStyle(widget));
     return separator;
 }
 
