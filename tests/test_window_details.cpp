@@ -220,6 +220,81 @@ private slots:
         QCOMPARE(f.Panel1->contentsRect(), f.Panel1->rect().adjusted(1, 1, -1, -1));
     }
 
+    void theCornerSaysWhyARunStandsStillButNoPictureDoes() {
+        box_.Write("settings.ini", "[Settings]\nMaxItemsCount=3\n");
+        TMainForm& f = Shown();
+        f.LoadChromosomeFile(box_.Write("two.chr", kTwo));
+        QVERIFY(f.RunNote().isEmpty());
+        f.RunAction->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(f.PauseAction->isChecked(), 10000); // paused by the limit
+        QCOMPARE(f.RunNote(), QString("Предел числа частей достигнут: 3"));
+        const TView view = f.CurrentView();
+        const QImage scene = RenderScene(*f.Task, view, f.DrawSettings(), f.BackTile);
+        const QImage shown = f.PaintBox1->grab().toImage().convertToFormat(scene.format());
+        // The note is in the bottom-left corner, and only there.
+        const QRect corner(0, view.Height - 30, view.Width / 2, 30);
+        QVERIFY(shown.copy(corner) != scene.copy(corner));
+        QCOMPARE(shown.copy(0, 0, view.Width, view.Height - 30),
+                 scene.copy(0, 0, view.Width, view.Height - 30));
+        // A saved picture is the scene alone.
+        QString error;
+        QVERIFY(f.ExportPicture(box_.Path("at-limit.png"), QSize(view.Width, view.Height), error));
+        QCOMPARE(QImage(box_.Path("at-limit.png")).convertToFormat(scene.format()), scene);
+
+        // Nothing left active: said too.
+        f.LoadChromosomeFile(box_.Write("one.chr", "PART Cell {\nTHRESHOLD 3\n}\n"));
+        for (int i = 0; i < 20 && f.Task->HasActive(); ++i)
+            f.StepAction->trigger();
+        QCOMPARE(f.RunNote(), QString("Активных частей не осталось"));
+    }
+
+    void aLargerPictureShowsTheSameRegionWithMorePixels() {
+        TMainForm& f = Shown();
+        f.LoadChromosomeFile(box_.Write("two.chr", kTwo));
+        for (int i = 0; i < 60; ++i)
+            f.StepAction->trigger();
+        f.PaintBox1MouseDown(Qt::LeftButton, 100, 100); // a pan, which must grow too
+        f.PaintBox1MouseMove(130, 90);
+        f.PaintBox1MouseUp(Qt::LeftButton, 130, 90);
+        const QSize area(f.PaintBox1->width(), f.PaintBox1->height());
+        // The colony's extent: where the picture is not the checkerboard's two greys.
+        auto extent = [](const QImage& image) {
+            QRect box;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QRgb c = image.pixel(x, y);
+                    if (qRed(c) != qGreen(c) || qGreen(c) != qBlue(c)) box |= QRect(x, y, 1, 1);
+                }
+            return box;
+        };
+        QString error;
+        QVERIFY(f.ExportPicture(box_.Path("one.png"), area, error));
+        QVERIFY(f.ExportPicture(box_.Path("two.png"), area * 2, error));
+        const QRect one = extent(QImage(box_.Path("one.png")));
+        const QRect two = extent(QImage(box_.Path("two.png")));
+        QVERIFY(one.width() > 10);
+        QVERIFY2(std::abs(two.width() - 2 * one.width()) <= 3 &&
+                     std::abs(two.left() - 2 * one.left()) <= 3 &&
+                     std::abs(two.top() - 2 * one.top()) <= 3,
+                 qPrintable(QString("%1,%2 %3 against %4,%5 %6")
+                                .arg(one.left())
+                                .arg(one.top())
+                                .arg(one.width())
+                                .arg(two.left())
+                                .arg(two.top())
+                                .arg(two.width())));
+        // And the save says so in the status bar, leaving the panels as they were.
+        const QString steps = f.PanelText(TMainForm::kStepPanel);
+        f.ChooseExportFile = [&] { return box_.Path("three.png"); };
+        f.ConfirmOverwrite = [](const QString&) { return true; };
+        f.ChooseExportSize = [](QSize&) { return true; };
+        f.ExportAction->trigger();
+        QCOMPARE(f.StatusBar1->currentMessage(), "Рисунок сохранён: " + box_.Path("three.png"));
+        f.StatusBar1->clearMessage();
+        QCOMPARE(f.PanelText(TMainForm::kStepPanel), steps);
+        QVERIFY(f.Panels[TMainForm::kStepPanel]->isVisible());
+    }
+
     void aContextMenuDuringADragEndsIt() {
         TMainForm& f = Shown();
         f.LoadChromosomeFile(box_.Write("two.chr", kTwo));

@@ -722,6 +722,16 @@ bool TMainForm::ExportPicture(const QString& path, QSize size, QString& error) {
     // as it was and is reported.
     QByteArray bytes;
     if (QFileInfo(path).suffix().compare("svg", Qt::CaseInsensitive) != 0) {
+        // A larger picture shows the same region with more pixels, a smaller one with fewer:
+        // the scale and the pan grow with the size (by the smaller ratio, so that all of the
+        // region fits).
+        if (view.Width > 0 && view.Height > 0) {
+            const double ratio =
+                std::min(double(size.width()) / view.Width, double(size.height()) / view.Height);
+            view.Scale *= ratio;
+            view.OffsetX = int(std::lround(view.OffsetX * ratio));
+            view.OffsetY = int(std::lround(view.OffsetY * ratio));
+        }
         view.Width = size.width(), view.Height = size.height();
         if (!EncodePng(RenderScene(*Task, view, DrawSettings(), BackTile), bytes)) {
             error = QStringLiteral("недостаточно памяти для рисунка %1×%2")
@@ -759,8 +769,12 @@ void TMainForm::ExportActionExecute() {
     const bool svg = QFileInfo(path).suffix().compare("svg", Qt::CaseInsensitive) == 0;
     if (!svg && !ChooseExportSize(size)) return;
     QString error;
-    if (!ExportPicture(path, size, error))
+    if (!ExportPicture(path, size, error)) {
         ShowMessage(QString("Не удалось сохранить рисунок в файл \"%1\": %2").arg(path, error));
+        return;
+    }
+    // Said for a few seconds; the panels come back as they were.
+    StatusBar1->showMessage(QStringLiteral("Рисунок сохранён: %1").arg(path), 5000);
 }
 
 void TMainForm::SettingsActionExecute() {
@@ -823,6 +837,22 @@ void TMainForm::PaintBox1Paint(QPainter& painter) {
     if (frame_.isNull()) return; // a picture too large to hold: the panel's face shows
     DrawScene(frame_, *Task, view, DrawSettings(), BackTile);
     painter.drawImage(0, 0, frame_);
+    // Why a run stands still, in the corner; never part of a saved picture.
+    const QString note = RunNote();
+    if (note.isEmpty()) return;
+    const QRect text = painter.fontMetrics().boundingRect(note).adjusted(-4, -2, 4, 2);
+    const QRect box(4, view.Height - text.height() - 4, text.width(), text.height());
+    painter.fillRect(box, QColor(255, 255, 255, 220));
+    painter.setPen(Qt::black);
+    painter.drawText(box, Qt::AlignCenter, note);
+}
+
+QString TMainForm::RunNote() const {
+    if (!Task || Task->BodyCount() == 0) return {};
+    if (!Task->HasActive()) return QStringLiteral("Активных частей не осталось");
+    if (AtBodyLimit(*Task, MaxItemsCount))
+        return QStringLiteral("Предел числа частей достигнут: %1").arg(MaxItemsCount);
+    return {};
 }
 
 void TMainForm::Zoom(bool in) {

@@ -128,6 +128,9 @@ public:
     void PaintBox1Wheel(int x, int y, int notches);
 
     void PaintBox1Paint(QPainter& painter);
+    // Why the run stands still, shown in the drawing area's corner: the body limit reached, or
+    // no active body left; empty otherwise.
+    QString RunNote() const;
     void PaintBox1MouseDown(Qt::MouseButton button, int x, int y);
     void PaintBox1MouseMove(int x, int y);
     void PaintBox1MouseUp(Qt::MouseButton button, int x, int y);
