@@ -1,6 +1,7 @@
 // What a careful user trips over in the main window, shown through real events: a long file
 // name, names that look like markup, the tool tips and the menu's keys, the chromosome box
 // (typing, Enter, Space, the wheel), and a drag that a context menu interrupts.
+#include "common/IniFile.h"
 #include "window_sandbox.h"
 
 #include <QAbstractItemView>
@@ -11,6 +12,7 @@
 #include <QTest>
 #include <QToolTip>
 #include <QWheelEvent>
+#include <QWindow>
 
 using namespace growsim;
 
@@ -293,6 +295,27 @@ private slots:
         f.StatusBar1->clearMessage();
         QCOMPARE(f.PanelText(TMainForm::kStepPanel), steps);
         QVERIFY(f.Panels[TMainForm::kStepPanel]->isVisible());
+    }
+
+    void theStoredBoundsAreTheOuterBounds() {
+        box_.Write("settings.ini", "[MainForm]\nWidth=620\nHeight=430\nLeft=40\nTop=30\n");
+        form_ = box_.NewForm(true);
+        auto outer = [&] { return form_->windowHandle()->frameGeometry(); };
+        if (!QTest::qWaitFor([&] { return outer().size() != form_->size(); }, 3000))
+            QSKIP("no window manager puts a frame round the window here");
+        QTRY_COMPARE(outer().size(), QSize(620, 430));
+        QVERIFY(form_->size().width() < 620 || form_->size().height() < 430);
+        form_->move(70, 60); // the frame's corner
+        QTRY_COMPARE(outer().topLeft(), QPoint(70, 60));
+        testing::TWindowSandbox::Close(form_);
+        const TIniFile ini(box_.Path("settings.ini").toStdString());
+        QCOMPARE(ini.ReadInteger("MainForm", "Width", 0), 620);
+        QCOMPARE(ini.ReadInteger("MainForm", "Height", 0), 430);
+        QCOMPARE(ini.ReadInteger("MainForm", "Left", 0), 70);
+        QCOMPARE(ini.ReadInteger("MainForm", "Top", 0), 60);
+        // Started again, it has the very same outer size.
+        form_ = box_.NewForm(true);
+        QTRY_COMPARE(outer().size(), QSize(620, 430));
     }
 
     void aContextMenuDuringADragEndsIt() {

@@ -48,6 +48,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QWindow>
 
 // The icons live in a static library: their resource is registered by hand.
 static void InitIconResource() {
@@ -404,6 +405,9 @@ void TMainForm::ReadSettings() {
     move(ini.ReadInteger(m, "Left", x()), y());
     move(x(), ini.ReadInteger(m, "Top", y()));
     StartMaximized = ini.ReadBool(m, "Maximized", false);
+    // Width and Height are the outer size, frame included: the inner size follows once the
+    // frame is known (FitOuterSize).
+    outer_ = size();
     restored_ = QRect(pos(), size());
     ReadFrom(ini);
 }
@@ -435,15 +439,47 @@ void TMainForm::SetTimerInterval(std::int32_t ms) {
 
 void TMainForm::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
+    FitOuterSize();
     if (centred_) return;
     centred_ = true;
-    // Centred on the screen the first time it is shown, at the size read from the file.
+    Centre();
+    // No event tells when the window manager has put its frame round the window: looked for
+    // a little while, every 50 ms, until it is there.
+    auto* watch = new QTimer(this);
+    connect(watch, &QTimer::timeout, this, [this, watch, left = 40]() mutable {
+        FitOuterSize();
+        if (outerFitted_ || --left == 0) watch->deleteLater(), watch->stop();
+    });
+    watch->start(50);
+}
+
+// Centred on the screen the first time it is shown, at the size read from the file.
+void TMainForm::Centre() {
     if (QScreen* screen = this->screen()) {
         const QRect area = screen->geometry();
-        const QRect frame = frameGeometry();
+        const QRect frame = OuterBounds();
         move(area.x() + std::max(0, (area.width() - frame.width()) / 2),
              area.y() + std::max(0, (area.height() - frame.height()) / 2));
     }
+}
+
+// Once the window manager has put a frame round the window, the inner size is made such that
+// the outer size is the one stored; the first placement is centred anew.
+void TMainForm::FitOuterSize() {
+    if (outerFitted_ || !isVisible() || (windowState() & ~Qt::WindowActive) != Qt::WindowNoState)
+        return;
+    const QSize frame = OuterBounds().size() - size();
+    if (frame.width() <= 0 && frame.height() <= 0) return; // no frame (yet)
+    outerFitted_ = true;
+    resize(outer_ - frame);
+    if (centred_) Centre();
+}
+
+QRect TMainForm::OuterBounds() const {
+    // The platform window knows the frame as soon as the window manager has made it; the
+    // widget learns of it only at its next move.
+    if (const QWindow* window = windowHandle()) return window->frameGeometry();
+    return frameGeometry();
 }
 
 void TMainForm::changeEvent(QEvent* e) {
@@ -453,16 +489,18 @@ void TMainForm::changeEvent(QEvent* e) {
 
 void TMainForm::KeepRestoredBounds() {
     if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
-    restored_ = QRect(pos(), size());
+    restored_ = OuterBounds(); // as they are stored
 }
 
 void TMainForm::moveEvent(QMoveEvent* e) {
     QMainWindow::moveEvent(e);
+    FitOuterSize();
     KeepRestoredBounds();
 }
 
 void TMainForm::resizeEvent(QResizeEvent* e) {
     QMainWindow::resizeEvent(e);
+    FitOuterSize();
     KeepRestoredBounds();
 }
 

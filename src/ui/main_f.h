@@ -183,9 +183,14 @@ private:
     QAction* MakeSeparator(const char* name);
 
     void KeepRestoredBounds();
+    void Centre();
+    void FitOuterSize();
+    QRect OuterBounds() const; // frame included
 
     bool centred_ = false;
-    QRect restored_; // position and size while neither maximised nor full screen
+    QRect restored_; // outer bounds while neither maximised nor full screen
+    QSize outer_;    // the outer size read from the file
+    bool outerFitted_ = false;
     bool closing_ = false;
     QImage frame_; // the off-screen picture, kept while the size stays
 };
