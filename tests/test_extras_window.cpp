@@ -143,7 +143,9 @@ private slots:
             f.StepActionExecute();
         const QString png = box_.Path("picture.png");
         f.ChooseExportFile = [&] { return png; };
-        f.ChooseExportSize = [](QSize&) { return true; }; // the area's size
+        f.ChooseExportSize = [](QSize&, TMainForm::TBackground&) {
+            return true;
+        }; // the area's size
         f.ExportActionExecute();
         QVERIFY(messages_.isEmpty());
         const QImage written(png);
@@ -154,7 +156,7 @@ private slots:
         QCOMPARE(written.pixel(10, 0), qRgb(235, 235, 235));
         // An existing file is replaced only when the user agrees; a typed size is used.
         f.ConfirmOverwrite = [](const QString&) { return false; };
-        f.ChooseExportSize = [](QSize& s) {
+        f.ChooseExportSize = [](QSize& s, TMainForm::TBackground&) {
             s = QSize(50, 40);
             return true;
         };

@@ -6,6 +6,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -289,7 +290,7 @@ private slots:
         const QString steps = f.PanelText(TMainForm::kStepPanel);
         f.ChooseExportFile = [&] { return box_.Path("three.png"); };
         f.ConfirmOverwrite = [](const QString&) { return true; };
-        f.ChooseExportSize = [](QSize&) { return true; };
+        f.ChooseExportSize = [](QSize&, TMainForm::TBackground&) { return true; };
         f.ExportAction->trigger();
         QCOMPARE(f.StatusBar1->currentMessage(), "Рисунок сохранён: " + box_.Path("three.png"));
         f.StatusBar1->clearMessage();
@@ -316,6 +317,37 @@ private slots:
         // Started again, it has the very same outer size.
         form_ = box_.NewForm(true);
         QTRY_COMPARE(outer().size(), QSize(620, 430));
+    }
+
+    void theSaveDialogOffersTheBackground() {
+        TMainForm& f = Shown();
+        f.LoadChromosomeFile(box_.Write("two.chr", kTwo));
+        for (int i = 0; i < 40; ++i)
+            f.StepAction->trigger();
+        const QSize area(f.PaintBox1->width(), f.PaintBox1->height());
+        QString error;
+        QVERIFY(f.ExportPicture(box_.Path("board.png"), area, error));
+        const QImage board = QImage(box_.Path("board.png")).convertToFormat(QImage::Format_ARGB32);
+        const QPoint body(area.width() / 2, area.height() / 2); // the seed's place
+        const QPoint corner(1, 1);
+        for (const int choice : {1, 2}) {
+            const QString path = box_.Path(QString("bg%1.png").arg(choice));
+            f.ChooseExportFile = [&] { return path; };
+            // The window's own dialog: the size as it stands, the background chosen.
+            QTimer::singleShot(0, [&] {
+                auto* dialog = QApplication::activeModalWidget();
+                if (!dialog || dialog->objectName() != "ExportSizeDialog") return;
+                dialog->findChild<QComboBox*>("BackgroundBox")->setCurrentIndex(choice);
+                QTest::keyClick(dialog->findChild<QLineEdit*>("SizeEdit"), Qt::Key_Return);
+            });
+            f.ExportAction->trigger();
+            const QImage saved = QImage(path).convertToFormat(QImage::Format_ARGB32);
+            QCOMPARE(saved.size(), area);
+            QCOMPARE(saved.pixel(body), board.pixel(body)); // the bodies as they are
+            if (choice == 1) QCOMPARE(saved.pixel(corner), qRgb(255, 255, 255));
+            if (choice == 2) QCOMPARE(qAlpha(saved.pixel(corner)), 0);
+        }
+        QCOMPARE(qAlpha(board.pixel(corner)), 255);
     }
 
     void aContextMenuDuringADragEndsIt() {

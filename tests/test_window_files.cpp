@@ -116,7 +116,7 @@ private slots:
             const QString path = box_.Write(name, "the old picture");
             form->ChooseExportFile = [&] { return path; };
             form->ConfirmOverwrite = [](const QString&) { return true; };
-            form->ChooseExportSize = [](QSize&) { return true; };
+            form->ChooseExportSize = [](QSize&, TMainForm::TBackground&) { return true; };
             SetWriteCallForTests([](int, const void*, std::size_t) -> ssize_t {
                 errno = ENOSPC;
                 return -1;

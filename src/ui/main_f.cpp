@@ -18,12 +18,15 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -274,19 +277,32 @@ void TMainForm::InstallDialogs() {
             path += filter.contains("svg") ? ".svg" : ".png";
         return path;
     };
-    ChooseExportSize = [this](QSize& size) {
-        bool ok = false;
-        const QString text = QInputDialog::getText(
-            this, "Размер рисунка", "Ширина и высота в точках:", QLineEdit::Normal,
-            QString("%1x%2").arg(size.width()).arg(size.height()), &ok);
-        if (!ok) return false;
+    ChooseExportSize = [this](QSize& size, TBackground& background) {
+        QDialog dialog(this);
+        dialog.setObjectName("ExportSizeDialog");
+        dialog.setWindowTitle("Размер рисунка");
+        auto* form = new QFormLayout(&dialog);
+        auto* edit = new QLineEdit(QString("%1x%2").arg(size.width()).arg(size.height()));
+        edit->setObjectName("SizeEdit");
+        auto* backgrounds = new QComboBox;
+        backgrounds->setObjectName("BackgroundBox");
+        backgrounds->addItems({"шахматная доска, как на экране", "белый", "прозрачный"});
+        backgrounds->setCurrentIndex(int(background));
+        form->addRow("Ширина и высота в точках:", edit);
+        form->addRow("Фон:", backgrounds);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        form->addRow(buttons);
+        connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        if (dialog.exec() != QDialog::Accepted) return false;
         int w = 0, h = 0;
-        if (!ParsePictureSize(text.toStdString(), w, h)) {
+        if (!ParsePictureSize(edit->text().toStdString(), w, h)) {
             ShowMessage(QString("Размер рисунка задаётся как ШИРИНАxВЫСОТА, от 1 до %1 точек.")
                             .arg(kMaxPictureSide));
             return false;
         }
         size = QSize(w, h);
+        background = TBackground(backgrounds->currentIndex());
         return true;
     };
     ConfirmOverwrite = [this](const QString& path) {
@@ -753,7 +769,30 @@ void TMainForm::dropEvent(QDropEvent* e) {
     LoadChromosomeFile(path);
 }
 
-bool TMainForm::ExportPicture(const QString& path, QSize size, QString& error) {
+QImage TMainForm::RenderOn(const TView& view, TBackground background) const {
+    if (background == TBackground::Checkerboard)
+        return RenderScene(*Task, view, DrawSettings(), BackTile);
+    QImage white(BackTile.size(), BackTile.format());
+    white.fill(Qt::white);
+    QImage scene = RenderScene(*Task, view, DrawSettings(), white);
+    if (background == TBackground::White || scene.isNull()) return scene;
+    // Transparent: drawn on white and on black, the background is where the two differ.
+    QImage black(BackTile.size(), BackTile.format());
+    black.fill(Qt::black);
+    const QImage onBlack = RenderScene(*Task, view, DrawSettings(), black);
+    if (onBlack.isNull()) return onBlack;
+    scene = scene.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < scene.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(scene.scanLine(y));
+        const auto* other = reinterpret_cast<const QRgb*>(onBlack.constScanLine(y));
+        for (int x = 0; x < scene.width(); ++x)
+            if ((row[x] & 0xFFFFFFu) != (other[x] & 0xFFFFFFu)) row[x] = 0;
+    }
+    return scene;
+}
+
+bool TMainForm::ExportPicture(const QString& path, QSize size, QString& error,
+                              TBackground background) {
     if (!Task) return false;
     TView view = CurrentView();
     // Encoded in memory, then written by the checked writer: a full disk leaves the old file
@@ -771,7 +810,7 @@ bool TMainForm::ExportPicture(const QString& path, QSize size, QString& error) {
             view.OffsetY = int(std::lround(view.OffsetY * ratio));
         }
         view.Width = size.width(), view.Height = size.height();
-        if (!EncodePng(RenderScene(*Task, view, DrawSettings(), BackTile), bytes)) {
+        if (!EncodePng(RenderOn(view, background), bytes)) {
             error = QStringLiteral("недостаточно памяти для рисунка %1×%2")
                         .arg(size.width())
                         .arg(size.height());
@@ -805,9 +844,10 @@ void TMainForm::ExportActionExecute() {
     if (QFileInfo::exists(path) && !ConfirmOverwrite(path)) return;
     QSize size(PaintBox1->width(), PaintBox1->height());
     const bool svg = QFileInfo(path).suffix().compare("svg", Qt::CaseInsensitive) == 0;
-    if (!svg && !ChooseExportSize(size)) return;
+    TBackground background = TBackground::Checkerboard;
+    if (!svg && !ChooseExportSize(size, background)) return;
     QString error;
-    if (!ExportPicture(path, size, error)) {
+    if (!ExportPicture(path, size, error, background)) {
         ShowMessage(QString("Не удалось сохранить рисунок в файл \"%1\": %2").arg(path, error));
         return;
     }

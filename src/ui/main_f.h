@@ -93,10 +93,11 @@ public:
     std::function<void(const QString& text)> ShowMessage;
     // How a file is chosen: OpenDialog1 unless replaced; an empty result means cancelled.
     std::function<QString()> ChooseFile;
-    // Where a picture is saved (empty: cancelled) and, for PNG, at what size (false:
-    // cancelled); whether an existing file may be replaced.
+    // Where a picture is saved (empty: cancelled) and, for PNG, at what size and on what
+    // background (false: cancelled); whether an existing file may be replaced.
+    enum class TBackground { Checkerboard, White, Transparent };
     std::function<QString()> ChooseExportFile;
-    std::function<bool(QSize& size)> ChooseExportSize;
+    std::function<bool(QSize& size, TBackground& background)> ChooseExportSize;
     std::function<bool(const QString& path)> ConfirmOverwrite;
 
     // ---- Operations ----
@@ -124,7 +125,11 @@ public:
     // The "О программе" box: name, version, what the program is, Qt's version, settings file.
     QString AboutText() const;
     // Writes the picture: PNG at `size`, or SVG (by the file's extension) at the area's size.
-    bool ExportPicture(const QString& path, QSize size, QString& error);
+    bool ExportPicture(const QString& path, QSize size, QString& error,
+                       TBackground background = TBackground::Checkerboard);
+    // The scene of `view` on `background`: the checkerboard as on screen, white, or none
+    // (transparent where no body is).
+    QImage RenderOn(const TView& view, TBackground background) const;
     void PaintBox1Wheel(int x, int y, int notches);
 
     void PaintBox1Paint(QPainter& painter);
