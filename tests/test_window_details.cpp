@@ -2,6 +2,7 @@
 // name, names that look like markup, the tool tips and the menu's keys, the chromosome box
 // (typing, Enter, Space, the wheel), and a drag that a context menu interrupts.
 #include "common/IniFile.h"
+#include "ui/settings_f.h"
 #include "window_sandbox.h"
 
 #include <QAbstractItemView>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -348,6 +350,112 @@ private slots:
             if (choice == 2) QCOMPARE(qAlpha(saved.pixel(corner)), 0);
         }
         QCOMPARE(qAlpha(board.pixel(corner)), 255);
+    }
+
+    void theStatusBarsEightPanels() {
+        TMainForm& f = Shown();
+        f.LoadChromosomeFile(box_.Write("two.chr", kTwo));
+        QApplication::processEvents();
+        const struct {
+            int width;
+            Qt::Alignment align;
+            bool sunken;
+            const char* text;
+        } panels[TMainForm::kPanelCount] = {
+            {50, Qt::AlignRight, false, "Шаг"},     {60, Qt::AlignHCenter, true, "0"},
+            {60, Qt::AlignRight, false, "Частей"},  {50, Qt::AlignHCenter, true, "0"},
+            {60, Qt::AlignRight, false, "Масштаб"}, {60, Qt::AlignHCenter, true, "100.0%"},
+            {50, Qt::AlignRight, false, "Файл"},    {0, Qt::AlignLeft, true, ""},
+        };
+        int right = -1;
+        for (int i = 0; i < TMainForm::kPanelCount; ++i) {
+            const QLabel* p = f.Panels[i];
+            if (panels[i].width) QCOMPARE(p->width(), panels[i].width);
+            QCOMPARE(p->alignment() & Qt::AlignHorizontal_Mask, panels[i].align);
+            QCOMPARE(p->frameShadow() == QFrame::Sunken && p->frameShape() == QFrame::Panel,
+                     panels[i].sunken);
+            if (i < TMainForm::kFilePanel) QCOMPARE(p->text(), QString::fromUtf8(panels[i].text));
+            QVERIFY(p->x() > right); // in their order, side by side
+            right = p->geometry().right();
+        }
+        // The last takes the rest of the bar, at any width of the window.
+        for (const int width : {509, 900}) {
+            f.resize(width, f.height());
+            QApplication::processEvents();
+            QCOMPARE(f.Panels[TMainForm::kFilePanel]->geometry().right(),
+                     f.StatusBar1->contentsRect().right());
+        }
+    }
+
+    void runAndPauseStayDownAndTicksGoOnBehindTheSettings() {
+        TMainForm& f = Shown();
+        f.LoadChromosomeFile(box_.Write("two.chr", kTwo));
+        QTest::mouseClick(f.RunButton, Qt::LeftButton);
+        QVERIFY(f.RunButton->isChecked());
+        QTest::mouseClick(f.RunButton, Qt::LeftButton); // a down button stays down
+        QVERIFY(f.RunButton->isChecked() && !f.PauseButton->isChecked());
+        // Run stays down through a failed load, and the next load runs at the next tick.
+        f.LoadChromosomeFile(box_.Write("bad.chr", "FOO\n"));
+        QVERIFY(!f.RunButton->isEnabled());
+        QVERIFY(f.RunButton->isChecked());
+        f.LoadChromosomeFile(box_.Path("two.chr"));
+        QTRY_VERIFY(f.StepCount > 0);
+        // The timer's ticks go on while the settings dialog is open.
+        int during = -1;
+        QTimer::singleShot(0, [&] {
+            const int at = f.StepCount;
+            QTest::qWait(400);
+            during = f.StepCount - at;
+            f.SettingsForm->reject();
+        });
+        f.SettingsActionExecute();
+        QVERIFY2(during > 0, qPrintable(QString::number(during)));
+        QTest::mouseClick(f.PauseButton, Qt::LeftButton);
+        QTest::mouseClick(f.PauseButton, Qt::LeftButton);
+        QVERIFY(f.PauseButton->isChecked() && !f.RunButton->isChecked());
+    }
+
+    void theStoredPlaceIsReplacedByCentring() {
+        box_.Write("settings.ini", "[MainForm]\nWidth=500\nHeight=400\nLeft=3\nTop=5\n");
+        auto form = box_.NewForm(false);
+        QCOMPARE(form->pos(), QPoint(3, 5)); // read and applied
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        const QRect screen = form->screen()->geometry();
+        const QRect outer = form->frameGeometry();
+        QVERIFY(std::abs(outer.center().x() - screen.center().x()) <= 1);
+        QVERIFY(std::abs(outer.center().y() - screen.center().y()) <= 1);
+        testing::TWindowSandbox::Close(form);
+    }
+
+    void aDragOutsideTheDrawingKeepsFollowing() {
+        TMainForm& f = Shown();
+        f.LoadChromosomeFile(box_.Write("two.chr", kTwo));
+        QTest::mousePress(f.PaintBox1, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
+        // Past the left and top edges, the button still held.
+        QMouseEvent move(QEvent::MouseMove, QPointF(-30, -20),
+                         f.PaintBox1->mapToGlobal(QPointF(-30, -20)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(f.PaintBox1, &move);
+        QCOMPARE(QPoint(f.OffsetX, f.OffsetY), QPoint(-70, -60));
+        QTest::mouseRelease(f.PaintBox1, Qt::LeftButton, Qt::NoModifier, QPoint(-30, -20));
+        QVERIFY(!f.Dragging);
+    }
+
+    void eachActionHasItsImage() {
+        TMainForm& f = Shown();
+        const struct {
+            QAction* action;
+            int image;
+        } actions[] = {{f.LoadFileAction, 0}, {f.SettingsAction, 1}, {f.RunAction, 2},
+                       {f.PauseAction, 3},    {f.ReStartAction, 4},  {f.ZoomInAction, 5},
+                       {f.ZoomOutAction, 6}};
+        for (const auto& a : actions)
+            QCOMPARE(a.action->icon().pixmap(16, 16).toImage(), f.ImageList1[a.image].toImage());
+        // Seven different images.
+        for (int i = 0; i < 7; ++i)
+            for (int j = i + 1; j < 7; ++j)
+                QVERIFY(f.ImageList1[i].toImage() != f.ImageList1[j].toImage());
     }
 
     void aContextMenuDuringADragEndsIt() {
