@@ -194,6 +194,65 @@ private slots:
         f->close();
     }
 
+    void theDialogOpensCentredThenWhereItWasAndOkRepaints() {
+        auto f = Open();
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        f->LoadChromosomeFile(box_.Write("cells.chr", "PART Cell {\nTHRESHOLD 9\n}\n"));
+        for (int i = 0; i < 5; ++i)
+            f->StepAction->trigger();
+        const QImage before = f->PaintBox1->grab().toImage();
+        TSettingsForm& d = *f->SettingsForm;
+        // Paint events that reach the drawing area.
+        int painted = 0;
+        struct TCount : QObject {
+            int& n;
+            explicit TCount(int& count) : n(count) {}
+            bool eventFilter(QObject*, QEvent* e) override {
+                n += e->type() == QEvent::Paint;
+                return false;
+            }
+        } count(painted);
+        f->PaintBox1->installEventFilter(&count);
+        QPoint first, second;
+        QWidget* focused = nullptr;
+        WhileShowing([&] {
+            QApplication::setActiveWindow(&d);
+            (void)QTest::qWaitForWindowActive(&d);
+            focused = QApplication::focusWidget();
+            first = d.frameGeometry().center();
+            d.move(d.pos() + QPoint(37, 23)); // the user moves it
+            d.WireModeCheckBox->click();      // a setting that changes the drawing
+            QApplication::processEvents();
+            painted = 0;
+            d.OkButton->click();
+        });
+        f->SettingsActionExecute();
+        QApplication::processEvents();
+        // The first field has the focus; the dialog sat over the middle of the window.
+        QVERIFY(focused && (focused == d.DefThresholdSpinEdit ||
+                            focused->parentWidget() == d.DefThresholdSpinEdit));
+        const QPoint middle = f->frameGeometry().center();
+        QVERIFY2((first - middle).manhattanLength() <= 2, qPrintable(QString("%1,%2 against %3,%4")
+                                                                         .arg(first.x())
+                                                                         .arg(first.y())
+                                                                         .arg(middle.x())
+                                                                         .arg(middle.y())));
+        // OK repaints at once, in wire mode.
+        QVERIFY(f->UseWire);
+        QVERIFY(painted > 0);
+        QVERIFY(f->PaintBox1->grab().toImage() != before);
+        // The second time it opens where the user left it.
+        WhileShowing([&] {
+            second = d.frameGeometry().center();
+            d.CancelButton->click();
+        });
+        f->SettingsActionExecute();
+        QCOMPARE(second, first + QPoint(37, 23));
+        f->ShowMessage = [](const QString&) {};
+        f->close();
+    }
+
     void pausesAtAStoredLimitBelowTheDialogsRange() {
         WriteSettings("[Settings]\nMaxItemsCount=5\nEnergyPerCycle=60\n");
         auto f = Open();
