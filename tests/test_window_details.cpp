@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSvgRenderer>
 #include <QTest>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -456,6 +457,34 @@ private slots:
         for (int i = 0; i < 7; ++i)
             for (int j = i + 1; j < 7; ++j)
                 QVERIFY(f.ImageList1[i].toImage() != f.ImageList1[j].toImage());
+    }
+
+    void anSvgKeepsThePositionsBetweenPixels() {
+        TMainForm& f = Shown();
+        f.LoadChromosomeFile(box_.Write("two.chr", kTwo));
+        f.ZoomInActionExecute(); // a scale of 1.2: most positions fall between pixels
+        QString error;
+        const QString path = box_.Path("exact.svg");
+        QVERIFY(f.ExportPicture(path, QSize(), error));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        // The seed's first point, through the view's transform, as the vector file writes reals.
+        const TView view = f.CurrentView();
+        int between = 0;
+        for (const TBodyPoint& p : f.Task->GetBody(0).Points) {
+            const double x = view.Scale * p.X + view.OriginX();
+            const double y = view.Scale * p.Y + view.OriginY();
+            if (x == std::round(x) && y == std::round(y)) continue;
+            ++between;
+            const QString at = QString::number(x, 'g', 6) + "," + QString::number(y, 'g', 6);
+            QVERIFY2(text.contains(at), qPrintable(at));
+        }
+        QVERIFY(between > 10);
+        // And the picture as a whole is still the scene.
+        QSvgRenderer parsed(path);
+        QVERIFY(parsed.isValid());
+        QCOMPARE(parsed.viewBox(), QRect(0, 0, view.Width, view.Height));
     }
 
     void aContextMenuDuringADragEndsIt() {

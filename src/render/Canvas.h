@@ -36,13 +36,56 @@ public:
     virtual void Line(QPoint a, QPoint b, TColor colour) = 0;
     // Dots of `colour`, the gaps between them in `gaps`.
     virtual void DottedLine(QPoint a, QPoint b, TColor colour, TColor gaps) = 0;
+
+    // A vector file takes positions between pixels: then the shapes come through these, at
+    // the view's unrounded positions, instead of the calls above.
+    virtual bool TakesFractions() const { return false; }
+    // An outline: filled, or (wire) its edges only, closed.
+    virtual void OutlineAt(const std::vector<TScreenPoint>& /*points*/, TColor /*fill*/,
+                           TColor /*outline*/, bool /*wire*/) {}
+    virtual void CircleAt(TScreenPoint /*centre*/, int /*r*/, TColor /*fill*/, TColor /*outline*/) {
+    }
+    // Dotted when `dotted`, its gaps in `gaps`.
+    virtual void LineAt(TScreenPoint /*a*/, TScreenPoint /*b*/, TColor /*colour*/, bool /*dotted*/,
+                        TColor /*gaps*/) {}
 };
 
-// Any paint device, through QPainter.
+// Any paint device, through QPainter; with `fractions`, at positions between pixels too.
 class TPainterCanvas : public TCanvas {
 public:
-    explicit TPainterCanvas(QPainter& painter) : p_(painter) {
+    explicit TPainterCanvas(QPainter& painter, bool fractions = false)
+        : p_(painter), fractions_(fractions) {
         p_.setRenderHint(QPainter::Antialiasing, false);
+    }
+    bool TakesFractions() const override { return fractions_; }
+    void OutlineAt(const std::vector<TScreenPoint>& points, TColor fill, TColor outline,
+                   bool wire) override {
+        QPolygonF polygon;
+        polygon.reserve(qsizetype(points.size()) + 1);
+        for (const TScreenPoint& p : points)
+            polygon << QPointF(p.X, p.Y);
+        p_.setPen(QPen(QColor(ToRgb(outline)), 1));
+        if (wire) {
+            if (!polygon.isEmpty()) polygon << polygon.front();
+            p_.drawPolyline(polygon);
+            return;
+        }
+        p_.setBrush(QColor(ToRgb(fill)));
+        p_.drawPolygon(polygon, Qt::OddEvenFill);
+    }
+    void CircleAt(TScreenPoint c, int r, TColor fill, TColor outline) override {
+        p_.setPen(QPen(QColor(ToRgb(outline)), 1));
+        p_.setBrush(QColor(ToRgb(fill)));
+        p_.drawEllipse(QPointF(c.X, c.Y), r, r);
+    }
+    void LineAt(TScreenPoint a, TScreenPoint b, TColor colour, bool dotted, TColor gaps) override {
+        p_.setPen(QPen(QColor(ToRgb(colour)), 1, dotted ? Qt::DotLine : Qt::SolidLine));
+        if (dotted) {
+            p_.setBackgroundMode(Qt::OpaqueMode);
+            p_.setBackground(QColor(ToRgb(gaps)));
+        }
+        p_.drawLine(QPointF(a.X, a.Y), QPointF(b.X, b.Y));
+        p_.setBackgroundMode(Qt::TransparentMode);
     }
     void Polygon(const QPolygon& points, TColor fill, TColor outline) override {
         p_.setPen(QPen(QColor(ToRgb(outline)), 1));
@@ -72,6 +115,7 @@ public:
 
 private:
     QPainter& p_;
+    bool fractions_;
 };
 
 // A 32-bit picture, written pixel by pixel: aliased even-odd fill of pixel centres, one-pixel

@@ -92,6 +92,13 @@ void DrawBody(TCanvas& canvas, const TBody& body, const TView& view, const TDraw
         }
     }
     const bool backToFront = canvas.BackToFront();
+    const bool fractions = canvas.TakesFractions();
+    auto segment = [&](TScreenPoint a, TScreenPoint b, TColor colour) {
+        if (fractions)
+            canvas.LineAt(a, b, colour, false, colour);
+        else
+            canvas.Line(ToPoint(a), ToPoint(b), colour);
+    };
 
     // Back to front: the shape, the three start circles, the direction line, its dotted tail.
     auto shape = [&] {
@@ -102,8 +109,7 @@ void DrawBody(TCanvas& canvas, const TBody& body, const TView& view, const TDraw
             for (std::size_t i = 0; i < n; ++i) {
                 const std::size_t k = backToFront ? i : n - 1 - i;
                 TScreenPoint a = screen[k], b = screen[(k + 1) % n];
-                if ((InGuardBox(a) && InGuardBox(b)) || ClipSegment(a, b))
-                    canvas.Line(ToPoint(a), ToPoint(b), outline);
+                if ((InGuardBox(a) && InGuardBox(b)) || ClipSegment(a, b)) segment(a, b, outline);
             }
             return;
         }
@@ -111,6 +117,10 @@ void DrawBody(TCanvas& canvas, const TBody& body, const TView& view, const TDraw
         if (!allInside) {
             scratch.clipped = ClipPolygon(screen);
             outlinePoints = &scratch.clipped;
+        }
+        if (fractions) {
+            canvas.OutlineAt(s.UseWire ? screen : *outlinePoints, fill, outline, s.UseWire);
+            return;
         }
         for (const TScreenPoint& sp : *outlinePoints) {
             QPoint q = ToPoint(sp);
@@ -128,7 +138,11 @@ void DrawBody(TCanvas& canvas, const TBody& body, const TView& view, const TDraw
         for (std::size_t i = 0; i < 3; ++i) {
             const std::size_t k = backToFront ? i : 2 - i;
             const TScreenPoint& c = screen[k % n];
-            if (InGuardBox(c)) canvas.Circle(ToPoint(c), int(k) + 1, fill, outline);
+            if (!InGuardBox(c)) continue;
+            if (fractions)
+                canvas.CircleAt(c, int(k) + 1, fill, outline);
+            else
+                canvas.Circle(ToPoint(c), int(k) + 1, fill, outline);
         }
     };
     const bool mark = s.ShowDirection && !(body.DirX == 0.0 && body.DirY == 0.0);
@@ -138,12 +152,14 @@ void DrawBody(TCanvas& canvas, const TBody& body, const TView& view, const TDraw
     const TColor red = MakeRGB(255, 0, 0);
     auto line = [&] {
         TScreenPoint a = from, b = to;
-        if ((InGuardBox(a) && InGuardBox(b)) || ClipSegment(a, b))
-            canvas.Line(ToPoint(a), ToPoint(b), red);
+        if ((InGuardBox(a) && InGuardBox(b)) || ClipSegment(a, b)) segment(a, b, red);
     };
     auto tail = [&] {
         TScreenPoint a = to, b{view.ScreenX(body.Points[0].X), view.ScreenY(body.Points[0].Y)};
-        if ((InGuardBox(a) && InGuardBox(b)) || ClipSegment(a, b))
+        if (!(InGuardBox(a) && InGuardBox(b)) && !ClipSegment(a, b)) return;
+        if (fractions)
+            canvas.LineAt(a, b, red, true, fill);
+        else
             canvas.DottedLine(ToPoint(a), ToPoint(b), red, fill);
     };
     const bool drawMark = mark && IsFinite(from) && IsFinite(to);
@@ -195,7 +211,7 @@ void DrawScene(QPainter& painter, const TTask& task, const TView& view,
     // Tiles anchored at the top-left corner; the last column and row are cut at the edge.
     painter.setBrushOrigin(0, 0);
     painter.fillRect(QRect(0, 0, view.Width, view.Height), QBrush(backTile));
-    TPainterCanvas canvas(painter);
+    TPainterCanvas canvas(painter, view.Exact);
     DrawBodies(canvas, task, view, settings);
 }
 

@@ -16,13 +16,16 @@ struct TView {
     double Scale = 1.0; // pixels per world unit
     int OffsetX = 0;    // shift of the world origin from the centre, in pixels
     int OffsetY = 0;
+    // Positions between pixels too, for a vector file: Scale * x + origin, unrounded.
+    bool Exact = false;
 
     double OriginX() const { return double(Width / 2 + OffsetX); }
     double OriginY() const { return double(Height / 2 + OffsetY); }
     // The pixel of a world point: Round(Scale * x) + origin, halves to even, as a real so
     // that it never overflows.
-    double ScreenX(double x) const { return RoundHalfEven(Scale * x) + OriginX(); }
-    double ScreenY(double y) const { return RoundHalfEven(Scale * y) + OriginY(); }
+    double ScreenX(double x) const { return Place(Scale * x) + OriginX(); }
+    double ScreenY(double y) const { return Place(Scale * y) + OriginY(); }
+    double Place(double scaled) const { return Exact ? scaled : RoundHalfEven(scaled); }
 
     // Zoom by 1.2 about the centre of the picture.
     void ZoomIn();

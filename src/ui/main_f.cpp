@@ -817,6 +817,9 @@ bool TMainForm::ExportPicture(const QString& path, QSize size, QString& error,
             return false;
         }
     } else {
+        // A vector file keeps the positions between pixels: the world through the view's
+        // transform, unrounded.
+        view.Exact = true;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         QSvgGenerator svg;
