@@ -157,6 +157,15 @@ TEST(RenderTest, DirectionMarks) {
     for (int k = 1; k < 20; ++k)
         colours.insert(image.pixel(300 - 5 * k, 100 + k));
     EXPECT_EQ(colours, (std::set<QRgb>{Rgb(255, 0, 0), Rgb(0, 0, 200)}));
+    // An inactive body keeps its mark; the gaps take its inactive fill.
+    seed.Chromosome = nullptr;
+    const QImage inactive = RenderScene(s.task, ViewOf(400, 200), on, tile);
+    for (int x = 221; x <= 290; ++x)
+        ASSERT_EQ(inactive.pixel(x, 100), Rgb(255, 0, 0)) << x;
+    colours.clear();
+    for (int k = 1; k < 20; ++k)
+        colours.insert(inactive.pixel(300 - 5 * k, 100 + k));
+    EXPECT_EQ(colours, (std::set<QRgb>{Rgb(255, 0, 0), Rgb(128, 128, 128)}));
 }
 
 TEST(RenderTest, ZoomTextAndSteps) {

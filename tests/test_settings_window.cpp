@@ -162,6 +162,9 @@ private slots:
             {d.TimerFreqSpinEdit, "99999999999", 1000},
             {d.EnergyPerCycleSpinEdit, "0", 1},
         };
+        // Not a number: the keys are refused and the field keeps its value.
+        QString notNumber;
+        int notNumberValue = -1;
         QStringList texts;
         QList<int> kept;
         WhileShowing([&] {
@@ -175,6 +178,12 @@ private slots:
                 d.OkButton->setFocus();   // the field is left
                 kept << c.field->value();
             }
+            d.TimerFreqSpinEdit->setFocus();
+            d.TimerFreqSpinEdit->selectAll();
+            QTest::keyClicks(d.TimerFreqSpinEdit, "abc");
+            notNumber = d.TimerFreqSpinEdit->text();
+            d.OkButton->setFocus();
+            notNumberValue = d.TimerFreqSpinEdit->value();
             // Enter in a field reads it too, then confirms the dialog (OK is its default).
             d.MaxItemsCountSpinEdit->setFocus();
             d.MaxItemsCountSpinEdit->selectAll();
@@ -190,6 +199,8 @@ private slots:
         QCOMPARE(f->TimerFreq, 1000);
         QCOMPARE(f->EnergyPerCycle, 1);
         QCOMPARE(f->MaxItemsCount, 99999);
+        QCOMPARE(notNumber, QString("1000"));
+        QCOMPARE(notNumberValue, 1000);
         f->ShowMessage = [](const QString&) {};
         f->close();
     }

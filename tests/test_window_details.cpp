@@ -45,9 +45,23 @@ class WindowDetailsTest : public QObject {
 
     TMainForm& Shown() {
         form_ = box_.NewForm(true);
+        Settle(*form_);
         QApplication::setActiveWindow(form_.get());
         (void)QTest::qWaitForWindowActive(form_.get());
         return *form_;
+    }
+    // Under a window manager the frame comes a little after the window: the window then takes
+    // its inner size and its place anew. Waits until the outer size is the stored one (at
+    // once where there is no frame).
+    static void Settle(TMainForm& form) {
+        (void)QTest::qWaitFor(
+            [&] {
+                const QWindow* w = form.windowHandle();
+                return w && (w->frameGeometry().size() == w->geometry().size() ||
+                             w->frameGeometry().size() == QSize(509, 404));
+            },
+            2000);
+        QTest::qWait(0);
     }
     // A chromosome file in a folder of its own, `depth` folders deep with long names.
     QString DeepFile(int depth, const QString& folderName) {
@@ -89,7 +103,7 @@ private slots:
         // Closed and opened again, the window keeps its width.
         testing::TWindowSandbox::Close(form_);
         form_ = box_.NewForm(true);
-        QCOMPARE(form_->width(), width);
+        QTRY_COMPARE(form_->width(), width);
     }
 
     void namesAreShownAsTheyAreNeverAsMarkup() {
@@ -423,9 +437,13 @@ private slots:
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         const QRect screen = form->screen()->geometry();
-        const QRect outer = form->frameGeometry();
-        QVERIFY(std::abs(outer.center().x() - screen.center().x()) <= 1);
-        QVERIFY(std::abs(outer.center().y() - screen.center().y()) <= 1);
+        const auto outer = [&] { return form->windowHandle()->frameGeometry(); };
+        // Where a window manager frames the window, it has the last word on the frame's place
+        // (a few pixels); without one the centre is exact.
+        const QMargins frame = form->windowHandle()->frameMargins();
+        const int slack = 1 + std::max(frame.top() + frame.bottom(), frame.left() + frame.right());
+        QTRY_VERIFY(std::abs(outer().center().x() - screen.center().x()) <= slack);
+        QTRY_VERIFY(std::abs(outer().center().y() - screen.center().y()) <= slack);
         testing::TWindowSandbox::Close(form);
     }
 

@@ -458,7 +458,7 @@ void TMainForm::showEvent(QShowEvent* e) {
     FitOuterSize();
     if (centred_) return;
     centred_ = true;
-    Centre();
+    Centre(OuterBounds().size());
     // No event tells when the window manager has put its frame round the window: looked for
     // a little while, every 50 ms, until it is there.
     auto* watch = new QTimer(this);
@@ -469,13 +469,13 @@ void TMainForm::showEvent(QShowEvent* e) {
     watch->start(50);
 }
 
-// Centred on the screen the first time it is shown, at the size read from the file.
-void TMainForm::Centre() {
+// Centred on the screen the first time it is shown, at the size read from the file: `outer`,
+// frame included.
+void TMainForm::Centre(QSize outer) {
     if (QScreen* screen = this->screen()) {
         const QRect area = screen->geometry();
-        const QRect frame = OuterBounds();
-        move(area.x() + std::max(0, (area.width() - frame.width()) / 2),
-             area.y() + std::max(0, (area.height() - frame.height()) / 2));
+        move(area.x() + std::max(0, (area.width() - outer.width()) / 2),
+             area.y() + std::max(0, (area.height() - outer.height()) / 2));
     }
 }
 
@@ -488,7 +488,7 @@ void TMainForm::FitOuterSize() {
     if (frame.width() <= 0 && frame.height() <= 0) return; // no frame (yet)
     outerFitted_ = true;
     resize(outer_ - frame);
-    if (centred_) Centre();
+    if (centred_) Centre(outer_); // the new size is not yet the window's own
 }
 
 QRect TMainForm::OuterBounds() const {

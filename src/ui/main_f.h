@@ -188,7 +188,7 @@ private:
     QAction* MakeSeparator(const char* name);
 
     void KeepRestoredBounds();
-    void Centre();
+    void Centre(QSize outer);
     void FitOuterSize();
     QRect OuterBounds() const; // frame included
 
