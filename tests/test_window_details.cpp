@@ -323,14 +323,19 @@ private slots:
             QSKIP("no window manager puts a frame round the window here");
         QTRY_COMPARE(outer().size(), QSize(620, 430));
         QVERIFY(form_->size().width() < 620 || form_->size().height() < 430);
-        form_->move(70, 60); // the frame's corner
-        QTRY_COMPARE(outer().topLeft(), QPoint(70, 60));
+        // Moved: where the frame's corner lands is the window manager's word, and that corner
+        // is what is stored.
+        const QPoint before = outer().topLeft();
+        form_->move(70, 60);
+        QTRY_VERIFY(outer().topLeft() != before);
+        QTest::qWait(100);
+        const QPoint corner = outer().topLeft();
         testing::TWindowSandbox::Close(form_);
         const TIniFile ini(box_.Path("settings.ini").toStdString());
         QCOMPARE(ini.ReadInteger("MainForm", "Width", 0), 620);
         QCOMPARE(ini.ReadInteger("MainForm", "Height", 0), 430);
-        QCOMPARE(ini.ReadInteger("MainForm", "Left", 0), 70);
-        QCOMPARE(ini.ReadInteger("MainForm", "Top", 0), 60);
+        QCOMPARE(ini.ReadInteger("MainForm", "Left", 0), corner.x());
+        QCOMPARE(ini.ReadInteger("MainForm", "Top", 0), corner.y());
         // Started again, it has the very same outer size.
         form_ = box_.NewForm(true);
         QTRY_COMPARE(outer().size(), QSize(620, 430));
