@@ -134,7 +134,10 @@ TTask::~TTask() {
 }
 
 void TTask::Append(std::unique_ptr<TBody> body) {
-    if (body->Chromosome) TotalEWeight += body->Chromosome->EWeight;
+    if (body->Chromosome)
+        TotalEWeight += body->Chromosome->EWeight;
+    else
+        spentPoints_ += body->PointCount();
     Bodies.push_back(std::move(body));
 }
 
@@ -154,6 +157,8 @@ void TTask::ClearBodies() {
     TotalEWeight = 0;
     active_.clear();
     points_ = 0;
+    spentPoints_ = 0;
+    lastDivisions_ = 0;
     indexedCount_ = 0;
     indexStale_ = false;
     cycleKept_ = false;
@@ -162,14 +167,32 @@ void TTask::ClearBodies() {
 void TTask::IndexActive() {
     active_.clear();
     points_ = 0;
+    spentPoints_ = 0;
     for (std::size_t i = 0; i < Bodies.size(); ++i)
         if (Bodies[i]->Chromosome) {
             active_.push_back(i);
             points_ += Bodies[i]->PointCount();
+        } else {
+            spentPoints_ += Bodies[i]->PointCount();
         }
     indexedCount_ = Bodies.size();
     indexStale_ = false;
     cycleKept_ = false;
+}
+
+const std::vector<std::size_t>& TTask::ActiveBodies() {
+    if (indexStale_ || indexedCount_ != Bodies.size()) IndexActive();
+    return active_;
+}
+
+std::size_t TTask::ActivePoints() {
+    ActiveBodies();
+    return points_;
+}
+
+std::size_t TTask::SpentPoints() {
+    ActiveBodies();
+    return spentPoints_;
 }
 
 TBody& TTask::Seed(std::size_t index) {
@@ -230,6 +253,7 @@ std::size_t ParallelGrowthFrom() {
 void TTask::Step(double energy) {
     if (indexStale_ || indexedCount_ != Bodies.size()) IndexActive();
     ripeAt_.clear();
+    lastDivisions_ = 0;
     activeShifted_ = false;
     if (WorkerThreads() <= 1 || points_ < ParallelGrowthFrom() || !StepOnThreads(energy)) {
         cycleKept_ = false;
@@ -531,8 +555,10 @@ void TTask::ChunkByPoints() {
 
 void TTask::DivideRipe() {
     ripe_.clear();
-    for (std::size_t i : ripeAt_)
+    for (std::size_t i : ripeAt_) {
+        lastDivisions_ += Bodies[i]->Chromosome->ConnectionCount() >= 2;
         ripe_.push_back(std::move(Bodies[i]));
+    }
     // Only the list from the first ripe body on moves up.
     Bodies.erase(
         std::remove(Bodies.begin() + std::ptrdiff_t(ripeAt_.front()), Bodies.end(), nullptr),

@@ -217,6 +217,15 @@ public:
 
     TRandom& Random() const { return *random_; }
 
+    // What a census reads without walking the spent bodies: the positions in Bodies of the
+    // active ones in list order, the points they hold, and the spent bodies and their points.
+    // Brings the index up to date first when Bodies changed other than by the cycle.
+    const std::vector<std::size_t>& ActiveBodies();
+    std::size_t ActivePoints();
+    std::size_t SpentPoints();
+    // The ripe bodies the last Step cut into pieces (those with two or more links).
+    std::size_t LastDivisions() const { return lastDivisions_; }
+
 private:
     // A ripe body with two or more links, cut into its children and a remnant.
     void Split(std::unique_ptr<TBody> body);
@@ -268,7 +277,9 @@ private:
     // Where the cycle finds the active bodies without touching the spent ones: their positions
     // in Bodies, in list order. Made anew when Bodies changed other than by the cycle.
     std::vector<std::size_t> active_;
-    std::size_t points_ = 0; // in the active bodies at the last cycle
+    std::size_t points_ = 0;      // in the active bodies at the last cycle
+    std::size_t spentPoints_ = 0; // in the inactive bodies, which never change again
+    std::size_t lastDivisions_ = 0;
     std::size_t indexedCount_ = 0;
     bool indexStale_ = false;
     // Working storage reused from cycle to cycle.
