@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <unistd.h>
@@ -188,4 +189,75 @@ TEST(CliTest, CsvRowsMatchTheDump) {
     EXPECT_EQ(points, dumpPoints);
     EXPECT_EQ(active, dumpActive);
     EXPECT_EQ(energy, dumpEnergy);
+}
+
+namespace {
+std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        rows.emplace_back();
+        std::istringstream fields(line);
+        std::string field;
+        while (std::getline(fields, field, ','))
+            rows.back().push_back(field);
+    }
+    return rows;
+}
+} // namespace
+
+// The counts cycle by cycle: the start, every K cycles and the last, whose row is the summary's.
+TEST(CliTest, SeriesRowsEndWhereTheSummaryDoes) {
+    const std::string file =
+        WriteTemp("series.chr", "PART Root {\nTHRESHOLD 6\nCHILD PART=Root ANGLE=20\n"
+                                "CHILD PART=Tip\n}\nPART Tip {\nTHRESHOLD 9\n}\n");
+    const std::string csv = WriteTemp("series.csv", "");
+    CliResult r =
+        RunCli("run '" + file + "' --cycles 95 --max-bodies 0 --every 10 --series '" + csv + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto rows = CsvRows(ReadAll(csv));
+    ASSERT_EQ(rows.size(), 12u); // the header, cycles 0, 10, ..., 90, and 95
+    EXPECT_EQ(rows[0],
+              (std::vector<std::string>{"cycle", "bodies", "active", "points", "total_eweight",
+                                        "active_energy", "divisions", "ROOT", "TIP"}));
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"0", "1", "1", "12", "1", "0", "0", "1", "0"}));
+    EXPECT_EQ(rows[2][0], "10");
+    const auto& last = rows.back();
+    EXPECT_EQ(last[0], "95");
+    EXPECT_EQ(r.out, "cycles=95 bodies=" + last[1] + " active=" + last[2] + " points=" + last[3] +
+                         " limit=no\n");
+    // Per chromosome, the active bodies add up to all active ones.
+    EXPECT_EQ(std::stoul(last[7]) + std::stoul(last[8]), std::stoul(last[2]));
+
+    // To standard output, every cycle: the summary stays away, and each row's divisions are
+    // what its body count shows (a cut root leaves its two children, and a remnant between
+    // them once the outline has fixed points: one or two more bodies; nothing else adds any).
+    CliResult out = RunCli("run '" + file + "' --cycles 95 --max-bodies 0 --series -");
+    ASSERT_EQ(out.status, 0) << out.err;
+    const auto every = CsvRows(out.out);
+    ASSERT_EQ(every.size(), 97u);
+    std::size_t divisions = 0;
+    for (std::size_t i = 2; i < every.size(); ++i) {
+        const auto cut = std::stoul(every[i][6]);
+        const auto more = std::stoul(every[i][1]) - std::stoul(every[i - 1][1]);
+        divisions += cut;
+        EXPECT_GE(more, cut) << i;
+        EXPECT_LE(more, 2 * cut) << i;
+    }
+    EXPECT_GT(divisions, 2u);
+    EXPECT_EQ(every.back(), last);
+}
+
+// Outputs the run could not write are refused before it starts; a plot is PNG or SVG.
+TEST(CliTest, SeriesAndPlotOutputsAreCheckedFirst) {
+    const std::string file = WriteTemp("seed2.chr", kSeed);
+    for (const std::string& args :
+         {std::string("--series /nonexistent/dir/s.csv"), std::string("--plot /nonexistent/p.png"),
+          std::string("--plot plot.gif"), std::string("--series ''")}) {
+        CliResult r = RunCli("run '" + file + "' --progress --cycles 5 " + args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_EQ(r.err.find("cycle"), std::string::npos) << args << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
+    }
 }

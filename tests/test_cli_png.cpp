@@ -3,6 +3,7 @@
 #include "render/SceneRenderer.h"
 
 #include <QImage>
+#include <QSvgRenderer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -89,4 +90,81 @@ TEST(CliPngTest, FramesIntoWhatIsNoFolderAreRefused) {
         EXPECT_FALSE(std::filesystem::exists(png)) << c.dir;
     }
     EXPECT_EQ(ReadAll(plain), "keep");
+}
+
+// One view for a whole movie: every frame in the view that fits the last, which is the final
+// picture of --fit; --fit each fits every frame to its own state. Neither changes the run.
+TEST(CliPngTest, AMovieIsDrawnInTheViewOfItsLastFrame) {
+    const std::string file =
+        WriteTemp("movie.chr", "PART Root {\nTHRESHOLD 9\nCHILD PART=Root ANGLE=20\n"
+                               "CHILD PART=Root ANGLE=-20\n}\n");
+    const auto base =
+        std::filesystem::temp_directory_path() / ("growsim-movie-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(base);
+    const std::string common = "run --fit '" + file + "' --cycles 60 --size 160x120 --max-bodies 0";
+    const auto frame = [&](const std::string& dir, int i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06d.png", i);
+        return QImage(QString::fromStdString((base / dir / name).string()));
+    };
+    CliResult once = RunCli(common + " --every 30 --frames '" + (base / "once").string() +
+                            "' --dump '" + (base / "once.json").string() + "'");
+    ASSERT_EQ(once.status, 0) << once.err;
+    CliResult each = RunCli(common + " --every 30 --frames '" + (base / "each").string() +
+                            "' --fit each --dump '" + (base / "each.json").string() + "'");
+    ASSERT_EQ(each.status, 0) << each.err;
+    const std::string png = (base / "last.png").string();
+    CliResult plain =
+        RunCli(common + " --png '" + png + "' --dump '" + (base / "plain.json").string() + "'");
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(once.out, plain.out);
+    EXPECT_EQ(ReadAll(base / "once.json"), ReadAll(base / "plain.json"));
+    EXPECT_EQ(ReadAll(base / "each.json"), ReadAll(base / "plain.json"));
+
+    const QImage last(QString::fromStdString(png));
+    EXPECT_EQ(frame("once", 2), last);
+    EXPECT_EQ(frame("each", 2), last);
+    // The seed: small in the last frame's view, filling its own.
+    const QImage seedOnce = frame("once", 0), seedEach = frame("each", 0);
+    ASSERT_FALSE(seedOnce.isNull());
+    const auto coloured = [](const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                n += c.green() > c.red() + 40; // the body's green, not the grey checkerboard
+            }
+        return n;
+    };
+    EXPECT_LT(coloured(seedOnce) * 4, coloured(seedEach));
+    std::filesystem::remove_all(base);
+}
+
+// The plot of the counts: a PNG at --size, or an SVG, both of the same chart.
+TEST(CliPngTest, ThePlotIsAPictureOfTheSeries) {
+    const std::string file =
+        WriteTemp("plot.chr", "PART Root {\nTHRESHOLD 9\nCHILD PART=Root ANGLE=20\n"
+                              "CHILD PART=Leaf\n}\nPART Leaf {\nTHRESHOLD 30\nCOLOR 200 0 0\n}\n");
+    const std::string png = WriteTemp("plot.png", ""), svg = WriteTemp("plot.svg", "");
+    CliResult r = RunCli("run '" + file + "' --cycles 200 --max-bodies 0 --size 500x300 --plot '" +
+                         png + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, ""); // no note of Qt's about the missing display
+    const QImage image(QString::fromStdString(png));
+    ASSERT_EQ(image.size(), QSize(500, 300));
+    // The leaves' curve in their own red.
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            red += c.red() > 150 && c.green() < 60 && c.blue() < 60;
+        }
+    EXPECT_GT(red, 20);
+    ASSERT_EQ(RunCli("run '" + file + "' --cycles 200 --max-bodies 0 --plot '" + svg + "'").status,
+              0);
+    const std::string text = ReadAll(svg);
+    EXPECT_NE(text.find("<svg"), std::string::npos);
+    EXPECT_NE(text.find("LEAF"), std::string::npos); // the legend names the chromosome
+    QSvgRenderer renderer(QString::fromStdString(svg));
+    EXPECT_TRUE(renderer.isValid());
 }

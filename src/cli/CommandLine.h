@@ -17,10 +17,12 @@ struct TRunOptions {
     std::optional<std::int32_t> Energy;
     std::optional<std::int64_t> MaxBodies;
     std::int64_t MaxPoints = 0; // 0: no limit
-    std::optional<std::string> Settings, Dump, Png, Frames, Csv;
+    std::optional<std::string> Settings, Dump, Png, Frames, Csv, Series, Plot;
     int Width = 800, Height = 600;
     double Scale = 1.0;
     bool Wire = false, Directions = false, Progress = false, Fit = false;
+    // With Fit: every picture fitted to its own state, instead of all of them to the last.
+    bool FitEach = false;
     std::int64_t Every = 1;
     int Threads = 0; // 0: one per core
     std::optional<std::int64_t> ParallelFrom;

@@ -10,8 +10,11 @@
 #include "model/ChromosomeFile.h"
 
 #if GROWSIM_HAVE_RENDER
+#include "plot/SeriesChart.h"
 #include "render/Pictures.h"
 #include "render/SceneRenderer.h"
+
+#include <QApplication>
 #endif
 
 #include <chrono>
@@ -43,13 +46,15 @@ struct TLoaded {
 };
 
 // Loads the file with the settings' initial values, or ends the program with the file's error.
-TLoaded LoadOrExit(const std::string& file, const TSettings& settings) {
+// The division draws from `random`.
+TLoaded LoadOrExit(const std::string& file, const TSettings& settings,
+                   TRandom& random = ProcessRandom()) {
     TLoaded loaded;
     TLoaderHost host = HostWithDefaults(settings);
     host.NameDeclared = [&](const std::string& name) { loaded.Names.push_back(name); };
     std::string error;
     host.ReportError = [&](const TLoadError& e) { error = e.Text(); };
-    loaded.Task = LoadChromosomeFile(file, host);
+    loaded.Task = LoadChromosomeFile(file, host, random);
     if (!loaded.Task) FileRejected(error);
     return loaded;
 }
@@ -57,7 +62,7 @@ TLoaded LoadOrExit(const std::string& file, const TSettings& settings) {
 // The files a run writes, made ready before the first cycle, so that a long run never ends in
 // an error that could have been seen at its start. "-" is standard output.
 struct TOutputs {
-    TOutputFile Dump, Csv, Png;
+    TOutputFile Dump, Csv, Png, Series, Plot;
 };
 
 void Prepare(TOutputFile& file, const std::string& option, const std::string& path) {
@@ -70,10 +75,18 @@ TOutputs PrepareOutputs(const TRunOptions& o) {
 #if !GROWSIM_HAVE_RENDER
     if (o.Png) CommandLineError("--png is not available: this build has no picture renderer");
     if (o.Frames) CommandLineError("--frames is not available: this build has no picture renderer");
+    if (o.Plot) CommandLineError("--plot is not available: this build has no picture renderer");
 #endif
     TOutputs out;
     if (o.Png) Prepare(out.Png, "--png", *o.Png);
     if (o.Csv && *o.Csv != "-") Prepare(out.Csv, "--csv", *o.Csv);
+    if (o.Series && *o.Series != "-") Prepare(out.Series, "--series", *o.Series);
+    if (o.Plot) {
+        const std::string ext = std::filesystem::path(*o.Plot).extension().string();
+        if (UpperCase(ext) != ".PNG" && UpperCase(ext) != ".SVG")
+            CommandLineError("--plot writes FILE.png or FILE.svg, not " + *o.Plot);
+        Prepare(out.Plot, "--plot", *o.Plot);
+    }
     if (o.Frames) {
         // A missing folder is made, with its missing parents, before the first cycle.
         namespace fs = std::filesystem;
@@ -130,9 +143,16 @@ class TRun {
 public:
     TRun(const TRunOptions& o, const TSettings& settings, TLoaded loaded, TOutputs& outputs)
         : o_(o), settings_(settings), loaded_(std::move(loaded)), task_(*loaded_.Task),
-          outputs_(outputs) {}
+          outputs_(outputs), series_(o.Every) {}
 
     std::int64_t CyclesRun() const { return cycles_; }
+
+    // Every picture is drawn in this view rather than fitted to its own state.
+    void DrawIn(const TView& view) { fixedView_ = view; }
+    // The view that fits the state now.
+    TView Fitted() const { return FitView(task_, o_.Width, o_.Height); }
+    // A run that only finds where it ends: no frame, no series.
+    void Quietly() { quiet_ = true; }
 
     void Cycles() {
         const double energy = double(o_.Energy.value_or(settings_.EnergyPerCycle));
@@ -140,11 +160,12 @@ public:
         const std::int64_t limit = o_.MaxBodies.value_or(settings_.MaxItemsCount);
         task_.Seed(StartIndex(o_, loaded_.Names));
         Frame();
+        Census(false);
         auto lastReport = std::chrono::steady_clock::now();
         while (cycles_ < o_.Cycles && CycleMayRun(task_)) {
             task_.Step(energy);
             ++cycles_;
-            if (o_.Progress) {
+            if (o_.Progress && !quiet_) {
                 const auto now = std::chrono::steady_clock::now();
                 if (now - lastReport > std::chrono::milliseconds(200)) {
                     Progress("");
@@ -152,14 +173,16 @@ public:
                 }
             }
             if (cycles_ % o_.Every == 0) Frame();
+            Census(false);
             if ((limit > 0 && AtBodyLimit(task_, limit)) ||
                 (o_.MaxPoints > 0 && TotalPoints(task_) >= std::size_t(o_.MaxPoints))) {
                 atLimit_ = true;
                 break;
             }
         }
-        Frame();                         // the last state, unless it has its frame already
-        if (o_.Progress) Progress("\n"); // the final count, then the line ends
+        Frame(); // the last state, unless it has its frame already
+        Census(true);
+        if (o_.Progress && !quiet_) Progress("\n"); // the final count, then the line ends
     }
 
     void Outputs() {
@@ -173,12 +196,19 @@ public:
                  [&](const TSink& sink) { return WriteBodiesCsv(task_, loaded_.Names, sink); });
         }
         if (o_.Png) Picture("--png", *o_.Png, &outputs_.Png);
+        if (o_.Series) {
+            Text("--series", *o_.Series, outputs_.Series,
+                 [&](const TSink& sink) { return WriteSeriesCsv(series_, loaded_.Names, sink); });
+        }
+        if (o_.Plot) Plot();
     }
 
     // cycles=... bodies=... active=... points=... limit=..., unless the dump goes to standard
     // output.
     void Summary() const {
-        if ((o_.Dump && *o_.Dump == "-") || (o_.Csv && *o_.Csv == "-")) return;
+        if ((o_.Dump && *o_.Dump == "-") || (o_.Csv && *o_.Csv == "-") ||
+            (o_.Series && *o_.Series == "-"))
+            return;
         std::size_t active = 0;
         for (const auto& b : task_.Bodies)
             active += b->Chromosome != nullptr;
@@ -215,7 +245,10 @@ private:
         view.Width = o_.Width;
         view.Height = o_.Height;
         view.Scale = o_.Scale;
-        if (o_.Fit) view = FitView(task_, o_.Width, o_.Height);
+        if (fixedView_)
+            view = *fixedView_;
+        else if (o_.Fit)
+            view = Fitted();
         TDrawSettings draw = DrawSettingsOf(settings_);
         draw.UseWire = o_.Wire || settings_.UseWire;
         draw.ShowDirection = o_.Directions || settings_.ShowDirection;
@@ -238,11 +271,36 @@ private:
 
     // frame-000000.png, frame-000001.png, ...: at most one per cycle count.
     void Frame() {
-        if (!o_.Frames || framedAt_ == cycles_) return;
-        char name[32];
-        std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(frame_++));
-        Picture("--frames", (std::filesystem::path(*o_.Frames) / name).string(), nullptr);
+        if (!o_.Frames || quiet_ || framedAt_ == cycles_) return;
+#if GROWSIM_HAVE_RENDER
+        Picture("--frames", (std::filesystem::path(*o_.Frames) / FrameName(frame_++)).string(),
+                nullptr);
+#endif
         framedAt_ = cycles_;
+    }
+
+    // A row of the time series: the start, every K cycles, the end.
+    void Census(bool last) {
+        if (!quiet_ && (o_.Series || o_.Plot)) series_.Record(task_, cycles_, last);
+    }
+
+    // The population chart, drawn by the window's plot code.
+    void Plot() const {
+#if GROWSIM_HAVE_RENDER
+        TChartKinds kinds;
+        kinds.Names = loaded_.Names;
+        for (const auto& c : task_.Chromosomes)
+            kinds.Colors.push_back(c->Color);
+        const bool svg = UpperCase(std::filesystem::path(*o_.Plot).extension().string()) == ".SVG";
+        QByteArray bytes;
+        if (!DrawSeriesChart(series_, kinds, false, QSize(o_.Width, o_.Height), svg, bytes))
+            OutOfMemory("drawing the plot", &task_,
+                        std::size_t(o_.Width) * std::size_t(o_.Height) * 4);
+        int err =
+            outputs_.Plot.Write(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+        if (!err) err = outputs_.Plot.Commit();
+        if (err) CommandLineError("--plot: cannot write " + *o_.Plot + ": " + std::strerror(err));
+#endif
     }
 
     // One progress line on standard error, rewritten in place.
@@ -259,6 +317,9 @@ private:
     std::int64_t cycles_ = 0;
     bool atLimit_ = false;
     std::int64_t frame_ = 0, framedAt_ = -1;
+    TSeries series_;
+    std::optional<TView> fixedView_;
+    bool quiet_ = false;
 };
 
 // The settings file of --settings: read, and its values checked as the matching options are.
@@ -283,6 +344,22 @@ TSettings ReadSettingsOrExit(const std::string& path) {
 
 int RunCommand(const TRunOptions& o) {
     TOutputs outputs = PrepareOutputs(o);
+#if GROWSIM_HAVE_RENDER
+    // The chart is drawn by the window's widgets, on a screen of their own: never a display.
+    std::unique_ptr<QApplication> application;
+    if (o.Plot) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "growsim-cli";
+        static char* argv[] = {name, nullptr};
+        // Qt's notes about the screen it has not got are no concern of the runner's user.
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtCriticalMsg || type == QtFatalMsg)
+                std::cerr << "growsim-cli: " << text.toStdString() << '\n';
+        });
+        application = std::make_unique<QApplication>(argc, argv);
+    }
+#endif
     SetWorkerThreads(o.Threads);
     if (o.ParallelFrom) SetParallelGrowthFrom(std::size_t(*o.ParallelFrom));
     const TSettings settings = o.Settings ? ReadSettingsOrExit(*o.Settings) : TSettings{};
@@ -295,6 +372,18 @@ int RunCommand(const TRunOptions& o) {
     const TTask* task = loaded.Task.get();
     TRun run(o, settings, std::move(loaded), outputs);
     try {
+#if GROWSIM_HAVE_RENDER
+        // One view for a whole movie: runs are deterministic, so a first run on a generator of
+        // its own finds the view that fits the last state, and the real run draws every frame
+        // in it.
+        if (o.Frames && o.Fit && !o.FitEach) {
+            TRandom random = ProcessRandom();
+            TRun probe(o, settings, LoadOrExit(o.File, settings, random), outputs);
+            probe.Quietly();
+            probe.Cycles();
+            run.DrawIn(probe.Fitted());
+        }
+#endif
         run.Cycles();
     } catch (const std::bad_alloc&) {
         // The simulation is still whole enough to be counted; nothing is written.

@@ -68,6 +68,25 @@ int WriteBodiesCsv(const TTask& task, const std::vector<std::string>& names, con
     return out.Finish();
 }
 
+int WriteSeriesCsv(const TSeries& series, const std::vector<std::string>& names,
+                   const TSink& sink) {
+    TChunks out(sink);
+    std::string header = "cycle,bodies,active,points,total_eweight,active_energy,divisions";
+    for (const std::string& name : names)
+        header += "," + CsvField(name);
+    out.Add(header + "\n");
+    for (const TCensus& c : series.Rows()) {
+        std::string row = std::to_string(c.Cycle) + "," + std::to_string(c.Bodies) + "," +
+                          std::to_string(c.Active) + "," + std::to_string(c.Points) + "," +
+                          std::to_string(c.TotalEWeight) + "," + Real(c.ActiveEnergy) + "," +
+                          std::to_string(c.Divisions);
+        for (std::size_t n : c.PerChromosome)
+            row += "," + std::to_string(n);
+        out.Add(row + "\n");
+    }
+    return out.Finish();
+}
+
 int WriteStateDump(const TTask& task, std::int64_t cycles, const std::vector<std::string>& names,
                    const TRandom& random, const TSink& sink) {
     using json = nlohmann::ordered_json;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/Cromosome_u.h"
+#include "model/Series.h"
 
 #include <nlohmann/json.hpp>
 
@@ -25,5 +26,9 @@ int WriteStateDump(const TTask& task, std::int64_t cycles, const std::vector<std
 // A header row, then per body: index, chromosome (empty when inactive), active, centre,
 // direction, energy, point count, and the area and perimeter of its outline ring.
 int WriteBodiesCsv(const TTask& task, const std::vector<std::string>& names, const TSink& sink);
+
+// A header row (cycle, bodies, active, points, total_eweight, active_energy, divisions, then
+// one column of active bodies for each chromosome, by its name), then a row per census.
+int WriteSeriesCsv(const TSeries& series, const std::vector<std::string>& names, const TSink& sink);
 
 } // namespace growsim

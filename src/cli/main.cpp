@@ -45,10 +45,15 @@ Options of run:
   --scale S         view scale for the picture (1.0)
   --wire            wire mode
   --directions      direction marks
-  --fit             fit the whole colony into each picture (instead of --scale)
+  --fit             fit the whole colony into the pictures (instead of --scale); the frames
+                    all in the one view that fits the last of them
+  --fit each        fit every frame to its own state instead
   --frames DIR      write frame-000000.png, ... into DIR: the start, every K cycles, the end
   --every K         cycles between frames (1)
   --csv PATH        one row per body of the final state, with a header row; - is standard output
+  --series PATH     the counts cycle by cycle as CSV: the start, every K cycles, the end;
+                    - is standard output
+  --plot PATH       the population chart of those counts, PATH.png or PATH.svg, at --size
   --progress        a progress line on standard error while running
   --threads N       grow and draw on N threads, 1 or more (one per core); the result is the
                     same for every N
@@ -88,9 +93,12 @@ void AddRunOptions(CLI::App& run, TRunOptions& o, TRunText& t) {
     run.add_flag("--wire", o.Wire);
     run.add_flag("--directions", o.Directions);
     run.add_flag("--fit", o.Fit);
+    run.add_flag("--fit-each", o.FitEach); // what "--fit each" becomes before parsing
     run.add_option("--frames", o.Frames);
     run.add_option("--every", t.Every);
     run.add_option("--csv", o.Csv);
+    run.add_option("--series", o.Series);
+    run.add_option("--plot", o.Plot);
     run.add_flag("--progress", o.Progress);
     run.add_option("--threads", t.Threads);
     run.add_option("--parallel-from", t.ParallelFrom);
@@ -101,6 +109,7 @@ void CheckRunValues(TRunOptions& o, const TRunText& t) {
     if (t.Files.empty()) CommandLineError("run needs a chromosome file");
     if (t.Files.size() > 1) CommandLineError("unexpected argument " + t.Files[1]);
     o.File = t.Files[0];
+    if (o.FitEach) o.Fit = true;
     if (t.Cycles && (!ParseNumber(*t.Cycles, o.Cycles) || o.Cycles < 0))
         CommandLineError("--cycles takes a whole number of 0 or more, not " + *t.Cycles);
     if (t.Energy) {
@@ -238,8 +247,21 @@ static int Main(int argc, char** argv) {
     check->set_help_flag();
     check->allow_extras();
     check->add_option("file", checkFiles);
+    // "--fit each" is one option with a word after it, which CLI11's flags do not take; a bare
+    // "--fit" must not swallow the file that follows it.
+    std::vector<std::string> args;
+    for (int i = argc - 1; i >= 1; --i) {
+        const std::string arg = argv[i];
+        if (arg == "--fit=each" ||
+            (arg == "each" && i > 1 && std::string(argv[i - 1]) == "--fit")) {
+            args.push_back("--fit-each");
+            if (arg == "each") --i;
+        } else {
+            args.push_back(arg);
+        }
+    }
     try {
-        app.parse(argc, argv);
+        app.parse(args); // CLI11 takes them last first
     } catch (const CLI::ParseError& e) {
         ParseFailed(e);
     }

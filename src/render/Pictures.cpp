@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <cstdio>
 
 namespace growsim {
 
@@ -20,6 +21,12 @@ bool EncodePng(const QImage& image, QByteArray& bytes) {
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
     return writer.write(image);
+}
+
+std::string FrameName(std::int64_t index) {
+    char name[40];
+    std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(index));
+    return name;
 }
 
 } // namespace growsim

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,5 +19,8 @@ TDrawSettings DrawSettingsOf(const TSettings& settings);
 // The picture as the bytes of a PNG file; false when it cannot be encoded (a null image: there
 // was no memory for it).
 bool EncodePng(const QImage& image, QByteArray& bytes);
+
+// The name of a movie's frame, from 0: frame-000000.png, frame-000001.png, ...
+std::string FrameName(std::int64_t index);
 
 } // namespace growsim
