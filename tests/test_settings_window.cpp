@@ -75,7 +75,8 @@ private slots:
             "[MainForm]\nMaximized=0\nWidth=509\nHeight=404\nLeft=" + std::to_string(at.x()) +
             "\nTop=" + std::to_string(at.y()) +
             "\n\n[Settings]\nInActiveColor=8421504\nDefActiveColor=32768\nDefThresholdEnergy=20\n"
-            "MaxItemsCount=100\nEnergyPerCycle=20\nTimerFreq=50\nShowDirection=0\nUseWire=0\n";
+            "MaxItemsCount=100\nEnergyPerCycle=20\nTimerFreq=50\nShowDirection=0\nUseWire=0\n"
+            "\n[PlotForm]\nVisible=0\nLogScale=0\n\n[Watch]\nEnabled=0\n";
         QCOMPARE(ReadFile(box_.Path("settings.ini")), expected);
     }
 

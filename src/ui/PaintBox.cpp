@@ -3,9 +3,11 @@
 #include "ui/main_f.h"
 
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QWheelEvent>
 
 namespace growsim {
@@ -46,16 +48,30 @@ void TPaintBox::wheelEvent(QWheelEvent* e) {
     e->accept();
 }
 
+bool TPaintBox::event(QEvent* e) {
+    if (e->type() != QEvent::ToolTip) return QWidget::event(e);
+    auto* help = static_cast<QHelpEvent*>(e);
+    const QString tip = form_.BodyTipAt(help->pos().x(), help->pos().y());
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        e->ignore();
+    } else {
+        QToolTip::showText(help->globalPos(), tip, this);
+    }
+    return true;
+}
+
 void TPaintBox::contextMenuEvent(QContextMenuEvent* e) {
     // A menu opened during a drag ends it: the button's release goes to the menu.
     form_.EndDrag();
     // Every command, each beside its keys.
     QMenu menu(this);
     const std::initializer_list<QAction*> groups[] = {
-        {form_.LoadFileAction, form_.ReStartAction, form_.SettingsAction},
+        {form_.LoadFileAction, form_.RecentMenu->menuAction(), form_.ReStartAction,
+         form_.WatchAction, form_.SettingsAction},
         {form_.RunPauseAction, form_.StepAction},
         {form_.ZoomInAction, form_.ZoomOutAction, form_.FitAction, form_.ActualSizeAction},
-        {form_.ExportAction},
+        {form_.PlotAction, form_.RecordAction, form_.ExportAction},
         {form_.AboutAction},
     };
     for (const auto& group : groups) {

@@ -14,6 +14,7 @@ public:
     explicit TPaintBox(TMainForm& form, QWidget* parent);
 
 protected:
+    bool event(QEvent* e) override; // the tool tip of the body under the pointer
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;

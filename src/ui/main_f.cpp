@@ -9,6 +9,7 @@
 #include "render/Pictures.h"
 #include "render/SceneRenderer.h"
 #include "ui/PaintBox.h"
+#include "ui/plot_f.h"
 #include "ui/settings_f.h"
 
 #include <QAction>
@@ -18,14 +19,17 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QCryptographicHash>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -80,6 +84,23 @@ QPixmap Icon(const QString& resource) {
     return pixmap;
 }
 
+// settings.ini's sections beside the window's own two.
+const char* const kPlotSection = "PlotForm";
+const char* const kWatchSection = "Watch";
+const char* const kRecentSection = "RecentFiles";
+// A burst of writes (an editor's save, a copy) settles within this long.
+constexpr int kReloadDelayMs = 300;
+
+// What the followed file holds, to tell its own change from that of another file of its
+// folder; empty while it cannot be read.
+QString FileStamp(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file)) return {};
+    return QString::fromLatin1(hash.result().toHex());
+}
+
 const char* const kIcons[9] = {"0-open",    "1-settings", "2-run",  "3-pause", "4-reload",
                                "5-zoom-in", "6-zoom-out", "7-help", "8-page"};
 
@@ -118,6 +139,19 @@ TMainForm::TMainForm(std::string settingsDir) : SettingsDir(std::move(settingsDi
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+
+    PlotForm = new TPlotForm(this);
+    FileWatcher = new QFileSystemWatcher(this);
+    FileWatcher->setObjectName("FileWatcher");
+    ReloadTimer = new QTimer(this);
+    ReloadTimer->setObjectName("ReloadTimer");
+    ReloadTimer->setSingleShot(true);
+    ReloadTimer->setInterval(kReloadDelayMs);
+    connect(ReloadTimer, &QTimer::timeout, this, [this] { ReloadWatchedFile(); });
+    connect(FileWatcher, &QFileSystemWatcher::fileChanged, ReloadTimer,
+            qOverload<>(&QTimer::start));
+    connect(FileWatcher, &QFileSystemWatcher::directoryChanged, ReloadTimer,
+            qOverload<>(&QTimer::start));
 
     InstallDialogs();
     setAcceptDrops(true);
@@ -159,6 +193,17 @@ void TMainForm::CreateActions() {
     connect(ExportAction, &QAction::triggered, this, [this] { ExportActionExecute(); });
     AboutAction = MakeExtraAction("AboutAction", "О программе", "F1");
     connect(AboutAction, &QAction::triggered, this, [this] { AboutActionExecute(); });
+    PlotAction = MakeExtraAction("PlotAction", "График", "Ctrl+G");
+    connect(PlotAction, &QAction::triggered, this, [this] { PlotActionExecute(); });
+    RecordAction = MakeExtraAction("RecordAction", "Запись кадров...", "");
+    RecordAction->setCheckable(true);
+    connect(RecordAction, &QAction::triggered, this, [this] { RecordActionExecute(); });
+    WatchAction = MakeExtraAction("WatchAction", "Следить за файлом", "");
+    WatchAction->setCheckable(true);
+    connect(WatchAction, &QAction::triggered, this, [this] { WatchActionExecute(); });
+    RecentMenu = new QMenu(QStringLiteral("Недавние файлы"), this);
+    RecentMenu->setObjectName("RecentMenu");
+    RecentMenu->setEnabled(false);
 
     // Run and pause: two check buttons of which exactly one is down; pause at start.
     RunAction->setCheckable(true);
@@ -251,6 +296,12 @@ void TMainForm::CreateStatusBar() {
         StatusBar1->addWidget(label, i == kFilePanel ? 1 : 0); // the last panel takes the rest
         Panels[i] = label;
     }
+    RecordPanel = new QLabel(StatusBar1);
+    RecordPanel->setObjectName("RecordPanel");
+    RecordPanel->setTextFormat(Qt::PlainText);
+    RecordPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    StatusBar1->addPermanentWidget(RecordPanel);
+    RecordPanel->hide();
 }
 
 // How the window asks and tells: message boxes, the file dialogs, the picture size.
@@ -304,6 +355,18 @@ void TMainForm::InstallDialogs() {
         size = QSize(w, h);
         background = TBackground(backgrounds->currentIndex());
         return true;
+    };
+    ChooseRecordFolder = [this]() {
+        return QFileDialog::getExistingDirectory(this, QStringLiteral("Папка для кадров"),
+                                                 QString::fromStdString(WorkDir));
+    };
+    AskRecordEvery = [this](int& every) {
+        bool ok = false;
+        const int value = QInputDialog::getInt(this, QStringLiteral("Запись кадров"),
+                                               QStringLiteral("Кадр через каждые N шагов, N:"),
+                                               every, 1, 1000000, 1, &ok);
+        if (ok) every = value;
+        return ok;
     };
     ConfirmOverwrite = [this](const QString& path) {
         QMessageBox box(QMessageBox::Question, QApplication::applicationName(),
@@ -426,6 +489,21 @@ void TMainForm::ReadSettings() {
     outer_ = size();
     restored_ = QRect(pos(), size());
     ReadFrom(ini);
+
+    const char* p = kPlotSection;
+    plotShown_ = ini.ReadBool(p, "Visible", false);
+    PlotForm->LogScaleBox->setChecked(ini.ReadBool(p, "LogScale", false));
+    if (ini.ReadString(p, "Left") && ini.ReadString(p, "Top"))
+        plotBounds_ = QRect(ini.ReadInteger(p, "Left", 0), ini.ReadInteger(p, "Top", 0),
+                            ini.ReadInteger(p, "Width", PlotForm->width()),
+                            ini.ReadInteger(p, "Height", PlotForm->height()));
+    WatchAction->setChecked(ini.ReadBool(kWatchSection, "Enabled", false));
+    RecentFiles.clear();
+    for (int i = 1; i <= kRecentCount; ++i) {
+        const auto file = ini.ReadString(kRecentSection, "File" + std::to_string(i));
+        if (file && !file->empty()) RecentFiles.push_back(QFile::decodeName(file->c_str()));
+    }
+    FillRecentMenu();
 }
 
 bool TMainForm::WriteSettings(std::string& reason) {
@@ -441,6 +519,30 @@ bool TMainForm::WriteSettings(std::string& reason) {
     ini.WriteInteger(m, "Left", restored_.x());
     ini.WriteInteger(m, "Top", restored_.y());
     WriteTo(ini);
+
+    // The plot window's place once it has one: where it was last shown, or as read.
+    const char* p = kPlotSection;
+    const QRect plot = plotBounds_.isValid() ? plotBounds_
+                       : plotPlaced_         ? QRect(PlotForm->pos(), PlotForm->size())
+                                             : QRect();
+    if (plot.isValid()) {
+        ini.WriteInteger(p, "Left", plot.x());
+        ini.WriteInteger(p, "Top", plot.y());
+        ini.WriteInteger(p, "Width", plot.width());
+        ini.WriteInteger(p, "Height", plot.height());
+    }
+    ini.WriteBool(p, "Visible", PlotForm->isVisible());
+    ini.WriteBool(p, "LogScale", PlotForm->LogScaleBox->isChecked());
+    ini.WriteBool(kWatchSection, "Enabled", WatchAction->isChecked());
+    // The list, most recent first; a key of a longer list before it is emptied.
+    for (int i = 1; i <= kRecentCount; ++i) {
+        const std::string key = "File" + std::to_string(i);
+        if (i <= RecentFiles.size())
+            ini.WriteString(kRecentSection, key,
+                            QFile::encodeName(RecentFiles[i - 1]).toStdString());
+        else if (ini.ReadString(kRecentSection, key))
+            ini.WriteString(kRecentSection, key, "");
+    }
     return ini.Save(reason);
 }
 
@@ -459,6 +561,7 @@ void TMainForm::showEvent(QShowEvent* e) {
     if (centred_) return;
     centred_ = true;
     Centre(OuterBounds().size());
+    if (plotShown_) QTimer::singleShot(0, this, [this] { PlotActionExecute(); });
     // No event tells when the window manager has put its frame round the window: looked for
     // a little while, every 50 ms, until it is there.
     auto* watch = new QTimer(this);
@@ -543,6 +646,8 @@ void TMainForm::closeEvent(QCloseEvent* e) {
 
 void TMainForm::ResetTask() {
     Task.reset();
+    Series.Clear();
+    PlotForm->Follow(&Series, {});
     for (int panel : {1, 3, 7, 5})
         Panels[panel]->setText(QString());
     Panels[kFilePanel]->setToolTip(QString());
@@ -582,6 +687,14 @@ void TMainForm::LoadChromosomeFile(const QString& fileName) {
         return;
     }
     Task = std::move(task);
+    RememberRecent(QFileInfo(name).absoluteFilePath());
+    if (WatchAction->isChecked()) Watch(QFileInfo(name).absoluteFilePath());
+    TChartKinds kinds;
+    for (int i = 0; i < ChromosomesComboBox->count(); ++i)
+        kinds.Names.push_back(ChromosomesComboBox->itemText(i).toStdString());
+    for (const auto& c : Task->Chromosomes)
+        kinds.Colors.push_back(c->Color);
+    PlotForm->Follow(&Series, std::move(kinds));
     Scale = 1.0;
     OffsetX = 0;
     OffsetY = 0;
@@ -645,6 +758,210 @@ void TMainForm::ReStartActionExecute() {
     LoadChromosomeFile(Panels[kFilePanel]->text());
 }
 
+void TMainForm::Census() {
+    Series.Record(*Task, StepCount, true);
+    PlotForm->SeriesChanged();
+}
+
+void TMainForm::PlotActionExecute() {
+    if (!PlotForm->isVisible()) {
+        if (plotBounds_.isValid()) {
+            PlotForm->move(plotBounds_.topLeft());
+            PlotForm->resize(plotBounds_.size());
+        } else {
+            // The first time beside the main window.
+            const QRect outer = OuterBounds();
+            PlotForm->move(outer.right() + 1, outer.top());
+        }
+        plotBounds_ = QRect();
+        plotPlaced_ = true;
+    }
+    PlotForm->show();
+    PlotForm->raise();
+    PlotForm->activateWindow();
+    PlotForm->Redraw();
+}
+
+void TMainForm::RecordActionExecute() {
+    if (!RecordAction->isChecked()) return StopRecording();
+    RecordAction->setChecked(false); // until the folder and the step are known
+    const QString dir = ChooseRecordFolder();
+    if (dir.isEmpty()) return;
+    int every = RecordEvery;
+    if (!AskRecordEvery(every) || every < 1) return;
+    const QFileInfo info(dir);
+    if (!info.isDir() || !info.isWritable()) {
+        ShowMessage(QStringLiteral("В папку «%1» нельзя записать кадры.").arg(dir));
+        return;
+    }
+    RecordDir = dir;
+    RecordEvery = every;
+    RecordFrame = 0;
+    RecordCycles = 0;
+    RecordAction->setChecked(true);
+    RecordPanel->show();
+    RecordFrameNow(); // the state as it is now is the first frame
+}
+
+bool TMainForm::RecordFrameNow() {
+    if (RecordDir.isEmpty()) return false;
+    const QString path = QDir(RecordDir).filePath(QString::fromStdString(FrameName(RecordFrame)));
+    QByteArray bytes;
+    int err = 0;
+    try {
+        if (!EncodePng(RenderOn(CurrentView(), TBackground::Checkerboard), bytes)) err = ENOMEM;
+    } catch (const std::bad_alloc&) {
+        err = ENOMEM;
+    }
+    if (!err)
+        err = WriteFileAtomically(QFile::encodeName(path).toStdString(),
+                                  std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    if (err) {
+        const QString dir = RecordDir;
+        StopRecording();
+        ShowMessage(QStringLiteral("Запись кадров остановлена: в папку «%1» не удалось записать "
+                                   "кадр (%2).")
+                        .arg(dir, QString::fromStdString(SystemReason(err))));
+        return false;
+    }
+    ++RecordFrame;
+    RecordPanel->setText(QStringLiteral("Запись кадров: %1").arg(RecordFrame));
+    return true;
+}
+
+void TMainForm::StopRecording() {
+    RecordAction->setChecked(false);
+    RecordDir.clear();
+    RecordPanel->hide();
+}
+
+void TMainForm::WatchActionExecute() {
+    if (WatchAction->isChecked()) {
+        if (Task) Watch(QFileInfo(Panels[kFilePanel]->text()).absoluteFilePath());
+        return;
+    }
+    Unwatch();
+}
+
+void TMainForm::Unwatch() {
+    ReloadTimer->stop();
+    if (!FileWatcher->files().isEmpty()) FileWatcher->removePaths(FileWatcher->files());
+    if (!FileWatcher->directories().isEmpty()) FileWatcher->removePaths(FileWatcher->directories());
+    WatchedFile.clear();
+}
+
+// The file and its folder: an editor that saves by writing a new file and renaming it over
+// the old one leaves the watch on the old file's inode, and only the folder tells.
+void TMainForm::Watch(const QString& fileName) {
+    if (WatchedFile != fileName) {
+        Unwatch();
+        WatchedFile = fileName;
+        reloadFailed_ = false;
+        FileWatcher->addPath(QFileInfo(fileName).absolutePath());
+    }
+    if (!FileWatcher->files().contains(fileName)) FileWatcher->addPath(fileName);
+    watchStamp_ = FileStamp(fileName);
+}
+
+void TMainForm::ReloadWatchedFile() {
+    if (WatchedFile.isEmpty() || !WatchAction->isChecked()) return;
+    if (!FileWatcher->files().contains(WatchedFile) && QFileInfo::exists(WatchedFile))
+        FileWatcher->addPath(WatchedFile);
+    const QString stamp = FileStamp(WatchedFile);
+    // Another file of the folder changed, or this one is gone for now (an editor between
+    // removing and writing it): nothing to load.
+    if (stamp == watchStamp_ || !QFileInfo::exists(WatchedFile)) return;
+    watchStamp_ = stamp;
+    const QString start = ChromosomesComboBox->currentText();
+    const double scale = Scale;
+    const int offsetX = OffsetX, offsetY = OffsetY;
+    const bool kept = Task != nullptr;
+    // An invalid file says so once, not once a save.
+    auto show = ShowMessage;
+    if (reloadFailed_) ShowMessage = [](const QString&) {};
+    LoadChromosomeFile(WatchedFile);
+    ShowMessage = show;
+    reloadFailed_ = Task == nullptr;
+    if (!Task) return;
+    const int index =
+        ChromosomesComboBox->findText(start, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (index > 0) {
+        ChromosomesComboBox->setCurrentIndex(index);
+        ChromosomesComboBoxClick();
+    }
+    if (kept) {
+        Scale = scale;
+        OffsetX = offsetX;
+        OffsetY = offsetY;
+        ShowZoom();
+    }
+    Repaint();
+}
+
+void TMainForm::RememberRecent(const QString& fileName) {
+    // A name with a line break could not stand in settings.ini.
+    if (fileName.contains(QLatin1Char('\n')) || fileName.contains(QLatin1Char('\r'))) return;
+    RecentFiles.removeAll(fileName);
+    RecentFiles.prepend(fileName);
+    while (RecentFiles.size() > kRecentCount)
+        RecentFiles.removeLast();
+    FillRecentMenu();
+}
+
+void TMainForm::FillRecentMenu() {
+    RecentMenu->clear();
+    for (const QString& file : RecentFiles) {
+        QString text = file;
+        text.replace(QLatin1Char('&'), QStringLiteral("&&")); // no accelerator in a path
+        QAction* action = RecentMenu->addAction(text);
+        connect(action, &QAction::triggered, this, [this, file] { OpenRecent(file); });
+    }
+    RecentMenu->setEnabled(!RecentFiles.isEmpty());
+}
+
+void TMainForm::OpenRecent(const QString& fileName) {
+    if (!QFileInfo(fileName).isFile()) {
+        RecentFiles.removeAll(fileName);
+        FillRecentMenu();
+    }
+    LoadChromosomeFile(fileName);
+}
+
+QString TMainForm::BodyTipAt(int x, int y) const {
+    if (!Task) return {};
+    const TView view = CurrentView();
+    const double px = x + 0.5, py = y + 0.5;
+    // The body drawn last lies on top.
+    for (std::size_t i = Task->BodyCount(); i-- > 0;) {
+        const TBody& body = Task->GetBody(i);
+        const std::size_t n = body.PointCount();
+        if (n < 3) continue;
+        bool inside = false;
+        TPointRef p = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            const TBodyPoint& a = body.Points[std::size_t(p)];
+            const TBodyPoint& b = body.Points[std::size_t(a.Next)];
+            const double ax = view.ScreenX(a.X), ay = view.ScreenY(a.Y);
+            const double bx = view.ScreenX(b.X), by = view.ScreenY(b.Y);
+            if ((ay > py) != (by > py) && px < ax + (py - ay) * (bx - ax) / (by - ay))
+                inside = !inside;
+            p = a.Next;
+        }
+        if (!inside) continue;
+        if (!body.Chromosome)
+            return QStringLiteral("Неактивная часть\nТочек: %1").arg(body.PointCount());
+        const int index = body.Chromosome->Index;
+        return QStringLiteral("Хромосома: %1\nЭнергия: %2 из %3\nТочек: %4\nНаправление: %5; %6")
+            .arg(ChromosomesComboBox->itemText(index))
+            .arg(body.Energy, 0, 'g', 6)
+            .arg(body.Chromosome->Threshold)
+            .arg(body.PointCount())
+            .arg(body.DirX, 0, 'g', 3)
+            .arg(body.DirY, 0, 'g', 3);
+    }
+    return {};
+}
+
 void TMainForm::ReleaseFocus() {
     if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
 }
@@ -671,6 +988,8 @@ void TMainForm::ChromosomesComboBoxClick() {
     Panels[kBodiesPanel]->setText(QString::number(Task->BodyCount())); // before the seed: "0"
     ShowZoom();
     Task->Seed(std::size_t(index));
+    Series.Clear();
+    Census();
     Repaint();
 }
 
@@ -687,8 +1006,10 @@ void TMainForm::RunCycle() {
         return;
     }
     ++StepCount;
+    Census();
     Panels[kStepPanel]->setText(QString::number(StepCount));
     Panels[kBodiesPanel]->setText(QString::number(Task->BodyCount()));
+    if (RecordAction->isChecked() && ++RecordCycles % RecordEvery == 0) RecordFrameNow();
     // Set directly: the pause handler does not run.
     if (AtBodyLimit(*Task, MaxItemsCount)) PauseAction->setChecked(true);
     Repaint();

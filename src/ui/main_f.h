@@ -6,10 +6,12 @@
 #include "common/MyFunc.h"
 #include "common/Settings.h"
 #include "model/Cromosome_u.h"
+#include "model/Series.h"
 
 #include <QImage>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QStringList>
 #include <QVector>
 #include <functional>
 #include <memory>
@@ -18,8 +20,10 @@
 class QAction;
 class QComboBox;
 class QFileDialog;
+class QFileSystemWatcher;
 class QFrame;
 class QLabel;
+class QMenu;
 class QMimeData;
 class QPainter;
 class QStatusBar;
@@ -30,6 +34,7 @@ class QToolButton;
 namespace growsim {
 
 class TPaintBox;
+class TPlotForm;
 class TSettingsForm;
 struct TDrawSettings;
 struct TView;
@@ -56,6 +61,9 @@ public:
     // Commands beyond the tool bar, by keyboard and by the drawing area's context menu.
     QAction *RunPauseAction, *StepAction, *FitAction, *ActualSizeAction, *ExportAction,
         *AboutAction;
+    // The plot window; recording frames and following the file on disk (check actions).
+    QAction *PlotAction, *RecordAction, *WatchAction;
+    QMenu* RecentMenu; // the last loaded files, most recent first
     QComboBox* ChromosomesComboBox;
     QTimer* Timer1;
     QFileDialog* OpenDialog1 = nullptr; // made when first needed (OpenDialog())
@@ -73,9 +81,13 @@ public:
         kPanelCount
     };
     QLabel* Panels[kPanelCount];
+    QLabel* RecordPanel; // after the others, shown only while frames are recorded
     QFrame* Panel1;
     TPaintBox* PaintBox1;
     TSettingsForm* SettingsForm;
+    TPlotForm* PlotForm;
+    QFileSystemWatcher* FileWatcher;
+    QTimer* ReloadTimer; // a burst of writes to the file gives one reload
 
     // ---- Fields ----
     bool StartMaximized = false;
@@ -88,6 +100,16 @@ public:
     int LastX = 0, LastY = 0;
     std::string WorkDir;
     std::string SettingsDir; // where settings.ini is kept, ending in '/'
+    // The run's time series, a row a cycle from the seed on, for the plot window.
+    TSeries Series;
+    static constexpr int kRecentCount = 8;
+    QStringList RecentFiles;
+    // Recording: the folder, the cycles between frames, the next frame's number, and the
+    // cycles run since recording began.
+    QString RecordDir;
+    int RecordEvery = 1;
+    std::int64_t RecordFrame = 0, RecordCycles = 0;
+    QString WatchedFile; // the file followed on disk, also while it does not load
 
     // How messages reach the user: a modal message box unless a caller (a test) replaces it.
     std::function<void(const QString& text)> ShowMessage;
@@ -99,6 +121,10 @@ public:
     std::function<QString()> ChooseExportFile;
     std::function<bool(QSize& size, TBackground& background)> ChooseExportSize;
     std::function<bool(const QString& path)> ConfirmOverwrite;
+    // The folder frames are recorded into (empty: cancelled), and every how many cycles
+    // (false: cancelled).
+    std::function<QString()> ChooseRecordFolder;
+    std::function<bool(int& every)> AskRecordEvery;
 
     // ---- Operations ----
     void ResetTask();
@@ -122,6 +148,20 @@ public:
     void ActualSizeActionExecute();
     void ExportActionExecute();
     void AboutActionExecute();
+    void PlotActionExecute();
+    void RecordActionExecute();
+    void WatchActionExecute();
+    // A file of the recent list: loaded, or, when it no longer exists, dropped from the list
+    // with the read error's message.
+    void OpenRecent(const QString& fileName);
+    // What the tool tip over the drawing area's pixel (x, y) says of the body there; empty
+    // where there is none.
+    QString BodyTipAt(int x, int y) const;
+    // The frame of the drawing area as it is now, into RecordDir; false (and recording stops
+    // with one message) when it cannot be written.
+    bool RecordFrameNow();
+    // A change of the followed file on disk: reloaded, the chromosome, zoom and pan kept.
+    void ReloadWatchedFile();
     // The "О программе" box: name, version, what the program is, Qt's version, settings file.
     QString AboutText() const;
     // Writes the picture: PNG at `size`, or SVG (by the file's extension) at the area's size.
@@ -177,6 +217,12 @@ private:
     static QString DroppedChromosomeFile(const QMimeData* mime);
     void ReadSettings();
     bool WriteSettings(std::string& reason);
+    void RememberRecent(const QString& fileName);
+    void FillRecentMenu();
+    void Watch(const QString& fileName);
+    void Unwatch();
+    void StopRecording();
+    void Census();
     void ReportLineError(const QString& text);
     void ShowZoom();
     void Zoom(bool in);
@@ -197,7 +243,12 @@ private:
     QSize outer_;    // the outer size read from the file
     bool outerFitted_ = false;
     bool closing_ = false;
-    QImage frame_; // the off-screen picture, kept while the size stays
+    QImage frame_;              // the off-screen picture, kept while the size stays
+    bool plotShown_ = false;    // the plot window was open when the settings were read
+    QRect plotBounds_;          // as read, until the plot window is shown
+    bool plotPlaced_ = false;   // shown in this run: its own bounds count
+    bool reloadFailed_ = false; // the followed file's last reload showed its message
+    QString watchStamp_;        // size and time of the followed file when last loaded
 };
 
 } // namespace growsim

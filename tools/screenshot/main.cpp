@@ -5,11 +5,13 @@
 //   growsim-screenshot OUTDIR CYCLES WxH [the window's own arguments...]
 #include "ui/StartUp.h"
 #include "ui/main_f.h"
+#include "ui/plot_f.h"
 #include "ui/settings_f.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 
@@ -50,6 +52,27 @@ int main(int argc, char** argv) {
     form->ZoomInActionExecute();
     QApplication::processEvents();
     bool ok = form->grab().save(out.filePath("window.png"));
+
+    // A recording run: frames every 10 cycles into a scratch folder, the panel showing it.
+    QTemporaryDir frames;
+    form->ChooseRecordFolder = [&] { return frames.path(); };
+    form->AskRecordEvery = [](int& every) { return (every = 10), true; };
+    form->RecordAction->trigger();
+    for (int i = 0; i < 200; ++i)
+        form->Timer1Timer();
+    QApplication::processEvents();
+    ok = form->grab().save(out.filePath("recording.png")) && ok;
+    form->RecordAction->trigger();
+
+    // The plot window beside it, following the run.
+    form->PlotAction->trigger();
+    form->PlotForm->resize(720, 460);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    form->PlotForm->Redraw();
+    QApplication::processEvents();
+    ok = form->PlotForm->grab().save(out.filePath("plot.png")) && ok;
+    form->PlotForm->close();
 
     QTimer::singleShot(300, [&] {
         ok = form->SettingsForm->grab().save(out.filePath("settings.png")) && ok;
