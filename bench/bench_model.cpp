@@ -2,6 +2,10 @@
 // examples/population.chr from 10^3 to 10^6 bodies on 1 to all threads.
 #include "colony.h"
 #include "population.h"
+#if __has_include("model/Series.h")
+#include "model/Series.h"
+#define GROWSIM_HAS_SERIES 1
+#endif
 #if __has_include("common/Workers.h")
 #include "common/Workers.h"
 #define GROWSIM_HAS_WORKERS 1
@@ -139,8 +143,46 @@ void BM_Population(benchmark::State& state) {
     state.counters["points_per_body"] = points / cycles / double(task->BodyCount());
 }
 
+#if GROWSIM_HAS_SERIES
+// What the time series costs: a cycle of the population, then its census, as the window and
+// the runner take one; census_share is the census's time over the cycle's.
+void BM_PopulationCensus(benchmark::State& state) {
+    const std::size_t bodies = std::size_t(state.range(0));
+    const int threads = int(state.range(1));
+    const TTask& population = Population(bodies);
+    SetWorkerThreads(threads);
+    auto task = CopyBodies(population);
+    const double energy = PopulationEnergy(bodies);
+    double step = 0, census = 0;
+    TSeries series;
+    std::int64_t cycle = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        task->Step(energy);
+        const auto stepped = std::chrono::steady_clock::now();
+        series.Record(*task, ++cycle);
+        const auto counted = std::chrono::steady_clock::now();
+        step += std::chrono::duration<double>(stepped - start).count();
+        census += std::chrono::duration<double>(counted - stepped).count();
+        state.SetIterationTime(std::chrono::duration<double>(counted - start).count());
+    }
+    SetWorkerThreads(0);
+    state.counters["bodies"] = double(task->BodyCount());
+    state.counters["census_share"] = census / step;
+    state.counters["census_us"] = census * 1e6 / double(state.iterations());
+}
+#endif
+
 } // namespace
 
+#if GROWSIM_HAS_SERIES
+BENCHMARK(BM_PopulationCensus)
+    ->ArgNames({"bodies", "threads"})
+    ->ArgsProduct({{1000, 10000, 100000, 1000000}, {1, 0}})
+    ->Iterations(40)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+#endif
 BENCHMARK(BM_Population)
     ->ArgNames({"bodies", "threads"})
     ->ArgsProduct({{1000, 10000, 100000, 1000000}, {1, 2, 4, 8, 0}})

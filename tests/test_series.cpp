@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace growsim;
 using namespace growsim::testing;
 
@@ -67,7 +69,9 @@ TEST_P(SeriesThreads, TheCensusAgreesWithAWalkOverEveryBody) {
         ASSERT_EQ(got.Active, want.Active) << "cycle " << cycle;
         ASSERT_EQ(got.Points, want.Points) << "cycle " << cycle;
         ASSERT_EQ(got.TotalEWeight, want.TotalEWeight) << "cycle " << cycle;
-        ASSERT_EQ(got.ActiveEnergy, want.ActiveEnergy) << "cycle " << cycle;
+        // The exact sum of the energies on the grid of 2^-64, against the walk's rounded one.
+        ASSERT_NEAR(got.ActiveEnergy, want.ActiveEnergy, 1e-9 * (1.0 + want.ActiveEnergy))
+            << "cycle " << cycle;
         ASSERT_EQ(got.PerChromosome, want.PerChromosome) << "cycle " << cycle;
         turned = want.PerChromosome[2];
     }
@@ -77,6 +81,38 @@ TEST_P(SeriesThreads, TheCensusAgreesWithAWalkOverEveryBody) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, SeriesThreads, ::testing::Values(1, 3));
+
+// The series is the same to the last bit on any number of threads: the energy too, summed
+// where the threads grow their bodies.
+TEST(SeriesTest, TheSameSeriesOnEveryThreadCount) {
+    std::vector<std::vector<TCensus>> runs;
+    SetParallelGrowthFrom(0);
+    for (int threads : {1, 2, 5}) {
+        SetWorkerThreads(threads);
+        auto task = BranchingTask();
+        task->Random().RandomState = 0;
+        TSeries series;
+        series.Record(*task, 0);
+        for (int cycle = 1; cycle <= 400; ++cycle) {
+            task->Step(2000.0);
+            series.Record(*task, cycle);
+        }
+        runs.push_back(series.Rows());
+    }
+    SetWorkerThreads(0);
+    SetParallelGrowthFrom(8192);
+    for (std::size_t r = 1; r < runs.size(); ++r) {
+        ASSERT_EQ(runs[r].size(), runs[0].size());
+        for (std::size_t i = 0; i < runs[0].size(); ++i) {
+            const TCensus &a = runs[0][i], &b = runs[r][i];
+            ASSERT_EQ(std::memcmp(&a.ActiveEnergy, &b.ActiveEnergy, sizeof(double)), 0) << i;
+            ASSERT_EQ(a.Points, b.Points) << i;
+            ASSERT_EQ(a.Divisions, b.Divisions) << i;
+            ASSERT_EQ(a.PerChromosome, b.PerChromosome) << i;
+        }
+    }
+    EXPECT_GT(runs[0].back().ActiveEnergy, 100.0);
+}
 
 // A census now and then changes nothing: the same state, bit for bit, as a run without one.
 TEST(SeriesTest, RecordingLeavesTheRunAsItWas) {

@@ -13,6 +13,25 @@
 namespace growsim {
 
 namespace {
+// A body's energy on the grid of 2^-64, cut there: integers add up in any order to the same
+// sum. Energies lie between 0 and a threshold (below 2^31); others count as 0.
+__extension__ typedef unsigned __int128 TFixed;
+TFixed FixedEnergy(double e) {
+    if (!(e > 0) || !(e < 0x1p62)) return 0;
+    std::uint64_t bits;
+    std::memcpy(&bits, &e, sizeof bits);
+    const int exponent = int(bits >> 52);
+    if (exponent == 0) return 0; // subnormal: far below the grid
+    const std::uint64_t mantissa =
+        (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
+    const int shift = exponent - 1075 + 64; // e = mantissa * 2^(exponent - 1075)
+    if (shift >= 0) return TFixed(mantissa) << shift;
+    return shift <= -64 ? 0 : TFixed(mantissa >> -shift);
+}
+
+} // namespace
+
+namespace {
 constexpr double kSeedRadius = 20.0;
 constexpr int kSeedPoints = 12;
 } // namespace
@@ -159,6 +178,8 @@ void TTask::ClearBodies() {
     points_ = 0;
     spentPoints_ = 0;
     lastDivisions_ = 0;
+    energy_ = 0;
+    activeOf_.clear();
     indexedCount_ = 0;
     indexStale_ = false;
     cycleKept_ = false;
@@ -168,10 +189,13 @@ void TTask::IndexActive() {
     active_.clear();
     points_ = 0;
     spentPoints_ = 0;
+    energy_ = 0;
+    activeOf_.assign(Chromosomes.size(), 0);
     for (std::size_t i = 0; i < Bodies.size(); ++i)
         if (Bodies[i]->Chromosome) {
             active_.push_back(i);
             points_ += Bodies[i]->PointCount();
+            CountActive(*Bodies[i]);
         } else {
             spentPoints_ += Bodies[i]->PointCount();
         }
@@ -193,6 +217,24 @@ std::size_t TTask::ActivePoints() {
 std::size_t TTask::SpentPoints() {
     ActiveBodies();
     return spentPoints_;
+}
+
+const std::vector<std::size_t>& TTask::ActiveByChromosome() {
+    ActiveBodies();
+    return activeOf_;
+}
+
+double TTask::ActiveEnergy() {
+    ActiveBodies();
+    return double(std::uint64_t(energy_ >> 64)) + double(std::uint64_t(energy_)) * 0x1p-64;
+}
+
+void TTask::CountActive(const TBody& body) {
+    const std::size_t k = std::size_t(body.Chromosome->Index);
+    // A chromosome another simulation owns (a copy's bodies) still has its place.
+    if (k >= activeOf_.size()) activeOf_.resize(k + 1, 0);
+    ++activeOf_[k];
+    energy_ += FixedEnergy(body.Energy);
 }
 
 TBody& TTask::Seed(std::size_t index) {
@@ -265,6 +307,7 @@ void TTask::Step(double energy) {
 void TTask::GrowInOrder(double energy) {
     std::size_t kept = 0;
     points_ = 0;
+    energy_ = 0;
     // Bodies lie scattered on the heap: ask early for those further on.
     constexpr std::size_t kAhead = 8;
     const std::size_t n = active_.size();
@@ -285,6 +328,7 @@ void TTask::GrowInOrder(double energy) {
         } else {
             active_[kept++] = i;
             points_ += body.PointCount();
+            energy_ += FixedEnergy(body.Energy);
         }
     }
     active_.resize(kept);
@@ -438,12 +482,14 @@ void TTask::GrowAtTheirTurns(const TThreadedCycle& cycle) {
     const std::int64_t start = cycle.Start, weight = cycle.Weight;
     ChunkByPoints();
     chunkSums_.assign(chunkEnds_.size(), 0);
+    chunkEnergy_.assign(chunkEnds_.size(), 0);
     ParallelFor(chunkEnds_.size(), [&](std::size_t chunk) {
         const std::size_t from = chunk == 0 ? 0 : chunkEnds_[chunk - 1], to = chunkEnds_[chunk];
         std::size_t next = FirstRipeFrom(from);
         // The weight at the chunk's first body: less the EWeight of the ripe before it.
         std::int64_t w = next < ripeOrder_.size() ? start - ripeBefore_[next] : weight;
         std::int64_t points = 0;
+        TFixed held = 0;
         constexpr std::size_t kAhead = 16;
         for (std::size_t k = from; k < to; ++k) {
             if (k + kAhead < to) {
@@ -463,13 +509,18 @@ void TTask::GrowAtTheirTurns(const TThreadedCycle& cycle) {
                 ++next;
             } else {
                 points += std::int64_t(body.PointCount());
+                held += FixedEnergy(body.Energy);
             }
         }
         chunkSums_[chunk] = points;
+        chunkEnergy_[chunk] = held;
     });
     points_ = 0;
     for (std::int64_t p : chunkSums_)
         points_ += std::size_t(p);
+    energy_ = 0;
+    for (TFixed e : chunkEnergy_)
+        energy_ += e;
 }
 
 // The ripe and the spent bodies leave the active ones, and every position moves up by the
@@ -557,6 +608,7 @@ void TTask::DivideRipe() {
     ripe_.clear();
     for (std::size_t i : ripeAt_) {
         lastDivisions_ += Bodies[i]->Chromosome->ConnectionCount() >= 2;
+        --activeOf_[std::size_t(Bodies[i]->Chromosome->Index)]; // it leaves the active ones
         ripe_.push_back(std::move(Bodies[i]));
     }
     // Only the list from the first ripe body on moves up.
@@ -584,6 +636,7 @@ void TTask::DivideRipe() {
         if (Bodies[i]->Chromosome) {
             active_.push_back(i);
             points_ += Bodies[i]->PointCount();
+            CountActive(*Bodies[i]);
             if (cycleKept_) cycle_.push_back(CycleBodyOf(*Bodies[i]));
         }
     indexedCount_ = Bodies.size();

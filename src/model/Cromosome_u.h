@@ -217,12 +217,18 @@ public:
 
     TRandom& Random() const { return *random_; }
 
-    // What a census reads without walking the spent bodies: the positions in Bodies of the
-    // active ones in list order, the points they hold, and the spent bodies and their points.
-    // Brings the index up to date first when Bodies changed other than by the cycle.
+    // What a census reads without walking any body, kept up to date by the cycle as it goes:
+    // the positions in Bodies of the active bodies in list order, the points they hold, the
+    // points of the spent bodies, the active bodies of each chromosome (by Index), and the
+    // energy the active bodies hold. Each brings the index up to date first when Bodies
+    // changed other than by the cycle.
     const std::vector<std::size_t>& ActiveBodies();
     std::size_t ActivePoints();
     std::size_t SpentPoints();
+    const std::vector<std::size_t>& ActiveByChromosome();
+    // The exact sum of the energies, each cut to a multiple of 2^-64, rounded to a double: the
+    // same whatever the order of the terms, and so for every thread count.
+    double ActiveEnergy();
     // The ripe bodies the last Step cut into pieces (those with two or more links).
     std::size_t LastDivisions() const { return lastDivisions_; }
 
@@ -279,6 +285,11 @@ private:
     std::vector<std::size_t> active_;
     std::size_t points_ = 0;      // in the active bodies at the last cycle
     std::size_t spentPoints_ = 0; // in the inactive bodies, which never change again
+    __extension__ typedef unsigned __int128 TEnergySum; // fixed point, 64 fractional bits
+    TEnergySum energy_ = 0;                             // of the active bodies
+    std::vector<std::size_t> activeOf_;                 // active bodies by chromosome
+    std::vector<TEnergySum> chunkEnergy_;
+    void CountActive(const TBody& body);
     std::size_t lastDivisions_ = 0;
     std::size_t indexedCount_ = 0;
     bool indexStale_ = false;

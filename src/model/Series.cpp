@@ -1,22 +1,20 @@
 #include "model/Series.h"
 
+#include <algorithm>
+
 namespace growsim {
 
 TCensus TakeCensus(TTask& task, std::int64_t cycle) {
     TCensus c;
     c.Cycle = cycle;
-    const std::vector<std::size_t>& active = task.ActiveBodies();
     c.Bodies = task.BodyCount();
-    c.Active = active.size();
+    c.Active = task.ActiveBodies().size();
     c.Points = task.ActivePoints() + task.SpentPoints();
     c.TotalEWeight = task.TotalEWeight;
+    c.ActiveEnergy = task.ActiveEnergy();
     c.Divisions = cycle == 0 ? 0 : task.LastDivisions();
-    c.PerChromosome.assign(task.ChromosomeCount(), 0);
-    for (std::size_t i : active) {
-        const TBody& b = task.GetBody(i);
-        c.ActiveEnergy += b.Energy;
-        ++c.PerChromosome[std::size_t(b.Chromosome->Index)];
-    }
+    c.PerChromosome = task.ActiveByChromosome();
+    c.PerChromosome.resize(std::max(c.PerChromosome.size(), task.ChromosomeCount()), 0);
     return c;
 }
 

@@ -22,7 +22,7 @@ struct TCensus {
     std::vector<std::size_t> PerChromosome; // active bodies of each chromosome, by file order
 };
 
-// Costs a walk over the active bodies only.
+// Walks no body: the cycle keeps what it reads.
 TCensus TakeCensus(TTask& task, std::int64_t cycle);
 
 class TSeries {

@@ -141,6 +141,8 @@ TMainForm::TMainForm(std::string settingsDir) : SettingsDir(std::move(settingsDi
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
     PlotForm = new TPlotForm(this);
+    // The run's keys work in the plot window too.
+    PlotForm->addActions({RunPauseAction, StepAction, ReStartAction, PlotAction});
     FileWatcher = new QFileSystemWatcher(this);
     FileWatcher->setObjectName("FileWatcher");
     ReloadTimer = new QTimer(this);
@@ -300,6 +302,7 @@ void TMainForm::CreateStatusBar() {
     RecordPanel->setObjectName("RecordPanel");
     RecordPanel->setTextFormat(Qt::PlainText);
     RecordPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    RecordPanel->setMinimumWidth(1); // shown, it narrows the file's panel, never widens the window
     StatusBar1->addPermanentWidget(RecordPanel);
     RecordPanel->hide();
 }

@@ -1,0 +1,336 @@
+// Watching a run in the window: the plot window, recording frames, following the file on disk,
+// the recent files and a body's tool tip, each through the events a user makes.
+#include "render/Pictures.h"
+#include "ui/plot_f.h"
+#include "window_sandbox.h"
+
+#include <QApplication>
+#include <QChart>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QFileSystemWatcher>
+#include <QHelpEvent>
+#include <QLineSeries>
+#include <QLogValueAxis>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolTip>
+#include <functional>
+#include <memory>
+
+using namespace growsim;
+
+namespace {
+
+const char* const kTwo = "PART Stem {\nTHRESHOLD 30\nCOLOR 200 0 0\nCHILD PART=Leaf\n"
+                         "CHILD PART=Stem ANGLE=30\n}\nPART Leaf {\nTHRESHOLD 12\n}\n";
+
+QString SettingsText() {
+    QFile file("settings.ini");
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+class RunViewsTest : public QObject {
+    Q_OBJECT
+
+    testing::TWindowSandbox box_;
+    std::unique_ptr<TMainForm> form_;
+    QStringList& messages_ = box_.messages;
+
+    TMainForm& Open() {
+        form_ = box_.NewForm(true);
+        QApplication::setActiveWindow(form_.get());
+        (void)QTest::qWaitForWindowActive(form_.get());
+        return *form_;
+    }
+    TMainForm& Loaded(const QString& name = "two.chr", const char* text = kTwo) {
+        TMainForm& f = Open();
+        f.LoadChromosomeFile(box_.Write(name, text));
+        return f;
+    }
+    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(form_.get(), Qt::Key(key), mods);
+    }
+    // Picks an entry of the drawing area's context menu as a user does: opened by the right
+    // button's event, found by its text (in a submenu when `sub` is given), chosen with Enter.
+    bool FromContextMenu(const QString& text, const QString& sub = {}) {
+        bool found = false;
+        std::function<void()> pick = [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            for (QAction* a : menu->actions()) {
+                if (!sub.isEmpty() && a->text() == sub && a->menu()) {
+                    menu->setActiveAction(a);
+                    QTest::keyClick(menu, Qt::Key_Right); // opens the submenu
+                    QTimer::singleShot(50, pick);
+                    return;
+                }
+                if (a->text() == text) {
+                    found = true;
+                    menu->setActiveAction(a);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                    return;
+                }
+            }
+            menu->close();
+        };
+        QTimer::singleShot(0, pick);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
+                                form_->PaintBox1->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(form_->PaintBox1, &event);
+        QTest::qWait(sub.isEmpty() ? 0 : 150);
+        // The submenu closes the main one once chosen; nothing may stay open.
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        QApplication::setActiveWindow(form_.get());
+        return found;
+    }
+    QLineSeries* Curve(int i) const {
+        return qobject_cast<QLineSeries*>(form_->PlotForm->Chart()->series().value(i));
+    }
+
+private slots:
+    void init() { box_.Enter(); }
+    void cleanup() {
+        testing::TWindowSandbox::Close(form_);
+        box_.Leave();
+    }
+
+    // Ctrl+G opens the plot beside the window; it follows every cycle, switches to a
+    // logarithmic axis, and starts over with the run.
+    void thePlotFollowsTheRun() {
+        TMainForm& f = Loaded();
+        Key(Qt::Key_G, Qt::ControlModifier);
+        QVERIFY(QTest::qWaitForWindowExposed(f.PlotForm));
+        QVERIFY(f.PlotForm->x() > f.x());
+        QCOMPARE(f.PlotForm->Chart()->series().size(), 3 + 2); // bodies, active, points; two kinds
+        for (int i = 0; i < 30; ++i)
+            Key(Qt::Key_F6);
+        QCOMPARE(f.Series.Rows().size(), std::size_t(31));
+        QTRY_COMPARE(Curve(0)->count(), 31);
+        QCOMPARE(Curve(0)->name(), QString("Тела"));
+        QCOMPARE(Curve(0)->at(30), QPointF(30, double(f.Task->BodyCount())));
+        QCOMPARE(Curve(3)->name(), QString("STEM"));
+        QCOMPARE(Curve(3)->pen().color(), QColor(200, 0, 0)); // the chromosome's own colour
+        QCOMPARE(Curve(4)->name(), QString("LEAF"));
+        QCOMPARE(Curve(2)->at(30).y(), double(f.Series.Rows().back().Points));
+
+        QTest::mouseClick(f.PlotForm->LogScaleBox, Qt::LeftButton, {},
+                          QPoint(8, f.PlotForm->LogScaleBox->height() / 2)); // the box itself
+        QVERIFY(f.PlotForm->LogScaleBox->isChecked());
+        const auto vertical = f.PlotForm->Chart()->axes(Qt::Vertical);
+        QCOMPARE(vertical.size(), 1);
+        QVERIFY(qobject_cast<QLogValueAxis*>(vertical.front()));
+        QCOMPARE(Curve(4)->count(), 0); // no leaf yet: nothing at 0 on a logarithmic axis
+
+        Key(Qt::Key_F5);
+        QCOMPARE(f.Series.Rows().size(), std::size_t(1));
+        QTRY_COMPARE(Curve(0)->count(), 1);
+    }
+
+    // Its place, whether it was open and the axis are kept in a section of its own.
+    void thePlotWindowIsKeptInTheSettings() {
+        {
+            TMainForm& f = Open();
+            f.PlotAction->trigger();
+            QVERIFY(QTest::qWaitForWindowExposed(f.PlotForm));
+            f.PlotForm->move(100, 120);
+            f.PlotForm->resize(500, 333);
+            f.PlotForm->LogScaleBox->setChecked(true);
+            testing::TWindowSandbox::Close(form_);
+        }
+        const QString text = SettingsText();
+        QVERIFY2(text.contains("[PlotForm]\nLeft=100\nTop=120\nWidth=500\nHeight=333\nVisible=1\n"
+                               "LogScale=1\n"),
+                 qPrintable(text));
+        QVERIFY(text.indexOf("[PlotForm]") > text.indexOf("UseWire="));
+        TMainForm& f = Open();
+        QTRY_VERIFY(f.PlotForm->isVisible());
+        QCOMPARE(f.PlotForm->pos(), QPoint(100, 120));
+        QCOMPARE(f.PlotForm->size(), QSize(500, 333));
+        QVERIFY(f.PlotForm->LogScaleBox->isChecked());
+        f.PlotForm->close();
+        testing::TWindowSandbox::Close(form_);
+        QVERIFY(SettingsText().contains("Visible=0"));
+    }
+
+    // A frame at the start and every K cycles, drawn as the drawing area shows it, until the
+    // entry is chosen again; the last panel counts them.
+    void framesAreRecordedFromTheContextMenu() {
+        TMainForm& f = Loaded();
+        const QString dir = box_.Path("frames");
+        QVERIFY(QDir().mkpath(dir));
+        f.ChooseRecordFolder = [] { return QString(); }; // cancelled: nothing starts
+        QVERIFY(FromContextMenu("Запись кадров..."));
+        QVERIFY(!f.RecordAction->isChecked());
+        QVERIFY(!f.RecordPanel->isVisible());
+        f.ChooseRecordFolder = [&] { return dir; };
+        f.AskRecordEvery = [](int& every) {
+            every = 2;
+            return true;
+        };
+        Key(Qt::Key_F6);
+        QVERIFY(FromContextMenu("Запись кадров..."));
+        QVERIFY(f.RecordAction->isChecked());
+        QVERIFY(f.RecordPanel->isVisible());
+        QCOMPARE(f.RecordPanel->text(), QString("Запись кадров: 1"));
+        QByteArray now;
+        QVERIFY(EncodePng(f.RenderOn(f.CurrentView(), TMainForm::TBackground::Checkerboard), now));
+        QCOMPARE(QImage(dir + "/frame-000000.png"), QImage::fromData(now));
+        for (int i = 0; i < 5; ++i)
+            Key(Qt::Key_F6);
+        QCOMPARE(QDir(dir).entryList(QDir::Files),
+                 QStringList({"frame-000000.png", "frame-000001.png", "frame-000002.png"}));
+        QVERIFY(QImage(dir + "/frame-000002.png") != QImage(dir + "/frame-000000.png"));
+        QCOMPARE(f.RecordPanel->text(), QString("Запись кадров: 3"));
+        QVERIFY(FromContextMenu("Запись кадров..."));
+        QVERIFY(!f.RecordAction->isChecked());
+        QVERIFY(!f.RecordPanel->isVisible());
+        for (int i = 0; i < 4; ++i)
+            Key(Qt::Key_F6);
+        QCOMPARE(QDir(dir).entryList(QDir::Files).size(), 3);
+        QVERIFY(messages_.isEmpty());
+    }
+
+    // A folder that goes away ends the recording with one message; the run goes on.
+    void recordingIntoAFolderThatGoesStopsOnce() {
+        TMainForm& f = Loaded();
+        const QString dir = box_.Path("gone");
+        QVERIFY(QDir().mkpath(dir));
+        f.ChooseRecordFolder = [&] { return dir; };
+        f.AskRecordEvery = [](int&) { return true; };
+        f.RecordAction->trigger();
+        QVERIFY(f.RecordAction->isChecked());
+        QVERIFY(QDir(dir).removeRecursively());
+        Key(Qt::Key_F6);
+        Key(Qt::Key_F6);
+        QCOMPARE(f.StepCount, 2);
+        QCOMPARE(messages_.size(), 1);
+        QVERIFY2(messages_.front().contains(dir), qPrintable(messages_.front()));
+        QVERIFY(!f.RecordAction->isChecked());
+        QVERIFY(!f.RecordPanel->isVisible());
+        // Into a folder that cannot be written, it does not start.
+        f.ChooseRecordFolder = [&] { return box_.Path("none"); };
+        f.RecordAction->trigger();
+        QVERIFY(!f.RecordAction->isChecked());
+        QCOMPARE(messages_.size(), 2);
+    }
+
+    // Following the file: a save reloads it and starts over from the same chromosome with the
+    // view kept, also when the editor writes a new file and renames it over the old; a burst
+    // of writes is one reload; an invalid file says so once.
+    void aChangedFileIsReloadedOnce() {
+        TMainForm& f = Loaded();
+        QVERIFY(!f.WatchAction->isChecked()); // off by default
+        f.ChromosomesComboBox->setCurrentIndex(1);
+        f.ChromosomesComboBoxClick();
+        Key(Qt::Key_Plus, Qt::ControlModifier);
+        Key(Qt::Key_Plus, Qt::ControlModifier);
+        const double scale = f.Scale;
+        QVERIFY(FromContextMenu("Следить за файлом"));
+        QVERIFY(f.WatchAction->isChecked());
+        Key(Qt::Key_F6);
+        const QString path = box_.Path("two.chr");
+        std::string text = kTwo;
+        text.replace(text.find("THRESHOLD 12"), 12, "THRESHOLD 13");
+        box_.Write("two.chr", text);
+        QTRY_COMPARE(f.Task->GetChromosome(1).Threshold, 13);
+        QCOMPARE(f.ChromosomesComboBox->currentText(), QString("LEAF"));
+        QCOMPARE(f.Task->GetBody(0).Chromosome, &f.Task->GetChromosome(1));
+        QCOMPARE(f.Scale, scale);
+        QCOMPARE(f.StepCount, 0);
+
+        // Written elsewhere and renamed into place.
+        text.replace(text.find("THRESHOLD 13"), 12, "THRESHOLD 14");
+        box_.Write("new.tmp", text);
+        QVERIFY(std::rename(box_.Path("new.tmp").toLocal8Bit().constData(),
+                            path.toLocal8Bit().constData()) == 0);
+        QTRY_COMPARE(f.Task->GetChromosome(1).Threshold, 14);
+
+        QSignalSpy reloads(f.ReloadTimer, &QTimer::timeout);
+        for (int i = 15; i < 20; ++i) {
+            text.replace(text.find("THRESHOLD 1"), 12, "THRESHOLD " + std::to_string(i));
+            box_.Write("two.chr", text);
+            QTest::qWait(30);
+        }
+        QTRY_COMPARE(f.Task->GetChromosome(1).Threshold, 19);
+        QTest::qWait(500);
+        QCOMPARE(reloads.count(), 1);
+
+        for (int i = 0; i < 3; ++i) {
+            box_.Write("two.chr", "PART Stem {\nTHRESHOLD q" + std::to_string(i) + "\n}\n");
+            QTest::qWait(450);
+        }
+        QVERIFY(!f.Task);
+        QCOMPARE(messages_.size(), 1);
+        box_.Write("two.chr", kTwo);
+        QTRY_VERIFY(f.Task);
+        QCOMPARE(messages_.size(), 1);
+        QCOMPARE(f.Task->GetChromosome(1).Threshold, 12);
+        // Off: a change does nothing.
+        f.WatchAction->trigger();
+        box_.Write("two.chr", text);
+        QTest::qWait(500);
+        QCOMPARE(f.Task->GetChromosome(1).Threshold, 12);
+    }
+
+    // The last eight files, most recent first, kept in the settings; a file gone is dropped
+    // when chosen, with the read error's message.
+    void recentFilesAreKeptAndAGoneOneIsDropped() {
+        TMainForm& f = Open();
+        QVERIFY(!f.RecentMenu->isEnabled());
+        QStringList written;
+        for (int i = 0; i < 9; ++i) {
+            written << box_.Write(QString("f%1.chr").arg(i), "PART Cell {\n}\n");
+            f.LoadChromosomeFile(written.back());
+        }
+        f.LoadChromosomeFile(written[3]);
+        QStringList expected{written[3], written[8], written[7], written[6],
+                             written[5], written[4], written[2], written[1]};
+        QCOMPARE(f.RecentFiles, expected);
+        QStringList shown;
+        for (QAction* a : f.RecentMenu->actions())
+            shown << a->text();
+        QCOMPARE(shown, expected);
+
+        QVERIFY(QFile::remove(written[7]));
+        QVERIFY(FromContextMenu(written[7], "Недавние файлы"));
+        QCOMPARE(messages_.size(), 1);
+        QVERIFY2(messages_.front().startsWith("Ошибка при чтении файла."),
+                 qPrintable(messages_.front()));
+        expected.removeAll(written[7]);
+        QCOMPARE(f.RecentFiles, expected);
+        QVERIFY(FromContextMenu(written[5], "Недавние файлы"));
+        QCOMPARE(f.PanelText(TMainForm::kFilePanel), written[5]);
+        testing::TWindowSandbox::Close(form_);
+
+        expected.removeAll(written[5]);
+        expected.prepend(written[5]);
+        QCOMPARE(Open().RecentFiles, expected);
+    }
+
+    // Holding the pointer over a body tells what it is.
+    void aBodysToolTip() {
+        TMainForm& f = Loaded();
+        for (int i = 0; i < 3; ++i)
+            Key(Qt::Key_F6);
+        const QPoint centre = f.PaintBox1->rect().center();
+        QHelpEvent over(QEvent::ToolTip, centre, f.PaintBox1->mapToGlobal(centre));
+        QApplication::sendEvent(f.PaintBox1, &over);
+        const QString tip = QToolTip::text();
+        QVERIFY2(tip.startsWith("Хромосома: STEM\nЭнергия: "), qPrintable(tip));
+        QVERIFY2(tip.contains(" из 30\nТочек: 24\nНаправление: "), qPrintable(tip));
+        QCOMPARE(f.BodyTipAt(2, 2), QString());
+        QHelpEvent corner(QEvent::ToolTip, QPoint(2, 2), f.PaintBox1->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(f.PaintBox1, &corner);
+        QTRY_VERIFY(!QToolTip::isVisible());
+    }
+};
+
+QTEST_MAIN(RunViewsTest)
+#include "test_run_views.moc"
