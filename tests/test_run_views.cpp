@@ -235,6 +235,9 @@ private slots:
         QVERIFY(FromContextMenu("Следить за файлом"));
         QVERIFY(f.WatchAction->isChecked());
         Key(Qt::Key_F6);
+        box_.Write("other.chr", "PART Other {\n}\n"); // another file of the folder: no reload
+        QTest::qWait(450);
+        QCOMPARE(f.StepCount, 1);
         const QString path = box_.Path("two.chr");
         std::string text = kTwo;
         text.replace(text.find("THRESHOLD 12"), 12, "THRESHOLD 13");
@@ -251,6 +254,15 @@ private slots:
         QVERIFY(std::rename(box_.Path("new.tmp").toLocal8Bit().constData(),
                             path.toLocal8Bit().constData()) == 0);
         QTRY_COMPARE(f.Task->GetChromosome(1).Threshold, 14);
+
+        // Removed, and written anew a while later: only the folder tells.
+        QVERIFY(QFile::remove(path));
+        QTest::qWait(450);
+        QVERIFY(f.Task); // gone for now: the run stays
+        text.replace(text.find("THRESHOLD 14"), 12, "THRESHOLD 15");
+        box_.Write("two.chr", text);
+        QTRY_COMPARE(f.Task->GetChromosome(1).Threshold, 15);
+        QVERIFY(messages_.isEmpty());
 
         QSignalSpy reloads(f.ReloadTimer, &QTimer::timeout);
         for (int i = 15; i < 20; ++i) {

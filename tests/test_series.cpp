@@ -54,6 +54,7 @@ TEST_P(SeriesThreads, TheCensusAgreesWithAWalkOverEveryBody) {
     auto task = BranchingTask();
     TRandom& random = task->Random();
     random.RandomState = 0;
+    task->KeepActiveEnergy(); // the cycle's own sum, not a walk
     std::size_t divisions = 0, turned = 0;
     for (std::int64_t cycle = 0; cycle <= 600; ++cycle) {
         if (cycle > 0) {

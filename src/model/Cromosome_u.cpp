@@ -226,7 +226,19 @@ const std::vector<std::size_t>& TTask::ActiveByChromosome() {
 
 double TTask::ActiveEnergy() {
     ActiveBodies();
-    return double(std::uint64_t(energy_ >> 64)) + double(std::uint64_t(energy_)) * 0x1p-64;
+    TEnergySum sum = energy_;
+    if (!keepEnergy_) {
+        sum = 0;
+        for (std::size_t i : active_)
+            sum += FixedEnergy(Bodies[i]->Energy);
+    }
+    return double(std::uint64_t(sum >> 64)) + double(std::uint64_t(sum)) * 0x1p-64;
+}
+
+void TTask::KeepActiveEnergy() {
+    if (keepEnergy_) return;
+    keepEnergy_ = true;
+    indexStale_ = true; // the sum starts from a walk
 }
 
 void TTask::CountActive(const TBody& body) {
@@ -328,7 +340,7 @@ void TTask::GrowInOrder(double energy) {
         } else {
             active_[kept++] = i;
             points_ += body.PointCount();
-            energy_ += FixedEnergy(body.Energy);
+            if (keepEnergy_) energy_ += FixedEnergy(body.Energy);
         }
     }
     active_.resize(kept);
@@ -483,6 +495,7 @@ void TTask::GrowAtTheirTurns(const TThreadedCycle& cycle) {
     ChunkByPoints();
     chunkSums_.assign(chunkEnds_.size(), 0);
     chunkEnergy_.assign(chunkEnds_.size(), 0);
+    const bool keep = keepEnergy_;
     ParallelFor(chunkEnds_.size(), [&](std::size_t chunk) {
         const std::size_t from = chunk == 0 ? 0 : chunkEnds_[chunk - 1], to = chunkEnds_[chunk];
         std::size_t next = FirstRipeFrom(from);
@@ -509,7 +522,7 @@ void TTask::GrowAtTheirTurns(const TThreadedCycle& cycle) {
                 ++next;
             } else {
                 points += std::int64_t(body.PointCount());
-                held += FixedEnergy(body.Energy);
+                if (keep) held += FixedEnergy(body.Energy);
             }
         }
         chunkSums_[chunk] = points;

@@ -227,8 +227,10 @@ public:
     std::size_t SpentPoints();
     const std::vector<std::size_t>& ActiveByChromosome();
     // The exact sum of the energies, each cut to a multiple of 2^-64, rounded to a double: the
-    // same whatever the order of the terms, and so for every thread count.
+    // same whatever the order of the terms, and so for every thread count. The cycle adds it
+    // up as it goes once asked to keep it (a series does); until then it is a walk.
     double ActiveEnergy();
+    void KeepActiveEnergy();
     // The ripe bodies the last Step cut into pieces (those with two or more links).
     std::size_t LastDivisions() const { return lastDivisions_; }
 
@@ -287,6 +289,7 @@ private:
     std::size_t spentPoints_ = 0; // in the inactive bodies, which never change again
     __extension__ typedef unsigned __int128 TEnergySum; // fixed point, 64 fractional bits
     TEnergySum energy_ = 0;                             // of the active bodies
+    bool keepEnergy_ = false;                           // energy_ is kept by the cycle
     std::vector<std::size_t> activeOf_;                 // active bodies by chromosome
     std::vector<TEnergySum> chunkEnergy_;
     void CountActive(const TBody& body);

@@ -21,6 +21,7 @@ TCensus TakeCensus(TTask& task, std::int64_t cycle) {
 bool TSeries::Record(TTask& task, std::int64_t cycle, bool always) {
     if (!rows_.empty() && rows_.back().Cycle == cycle) return false;
     if (!always && cycle % every_ != 0) return false;
+    task.KeepActiveEnergy(); // from now on the cycle adds it up as it goes
     rows_.push_back(TakeCensus(task, cycle));
     return true;
 }
