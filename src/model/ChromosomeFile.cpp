@@ -311,6 +311,11 @@ std::unique_ptr<TTask> ParseChromosomeText(std::string_view text, const TLoaderH
 
 std::unique_ptr<TTask> LoadChromosomeFile(const std::string& path, const TLoaderHost& host,
                                           TRandom& random) {
+    return LoadChromosomeFile(path, host, random, nullptr);
+}
+
+std::unique_ptr<TTask> LoadChromosomeFile(const std::string& path, const TLoaderHost& host,
+                                          TRandom& random, std::string* decoded) {
     std::string bytes;
     if (int err = ReadWholeFile(path, bytes)) {
         const std::string reason =
@@ -320,7 +325,10 @@ std::unique_ptr<TTask> LoadChromosomeFile(const std::string& path, const TLoader
     }
     // A NUL ends the text before it is decoded, so the UTF-8 test sees only what is read.
     bytes.resize(std::min(bytes.size(), bytes.find('\0')));
-    return ParseChromosomeText(DecodeText(bytes), host, random);
+    std::string text = DecodeText(bytes);
+    auto task = ParseChromosomeText(text, host, random);
+    if (decoded) *decoded = std::move(text);
+    return task;
 }
 
 } // namespace growsim

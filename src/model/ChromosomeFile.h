@@ -46,6 +46,9 @@ std::unique_ptr<TTask> ParseChromosomeText(std::string_view text, const TLoaderH
 // and parses it. A file that cannot be read is reported as such.
 std::unique_ptr<TTask> LoadChromosomeFile(const std::string& path, const TLoaderHost& host,
                                           TRandom& random = ProcessRandom());
+// The same, handing back the decoded text it parsed (for a state file to keep).
+std::unique_ptr<TTask> LoadChromosomeFile(const std::string& path, const TLoaderHost& host,
+                                          TRandom& random, std::string* decoded);
 
 // A signed 32-bit integer of the file: decimal, or a 32-bit hexadecimal pattern after "$",
 // "X" or "0X", with an optional sign and nothing after the digits.

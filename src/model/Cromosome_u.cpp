@@ -60,6 +60,19 @@ void TRepeatCounts::Increment(std::int32_t index) {
     }
 }
 
+void TRepeatCounts::Set(std::int32_t index, std::int32_t count) {
+    const auto at = FindEntry(begin(), end(), index) - begin();
+    const bool found =
+        at < std::ptrdiff_t(counts_.size()) && counts_[std::size_t(at)].first == index;
+    if (count <= 0) {
+        if (found) counts_.erase(counts_.begin() + at);
+    } else if (found) {
+        counts_[std::size_t(at)].second = count;
+    } else {
+        counts_.insert(counts_.begin() + at, {index, count});
+    }
+}
+
 // ---- Bodies ----
 
 TBody::TBody(const TTask& task, const TBody* parent, double x, double y,

@@ -66,6 +66,8 @@ public:
     std::int32_t Size() const { return size_; }
     std::int32_t operator[](std::int32_t index) const;
     void Increment(std::int32_t index);
+    // The count of `index` made `count` (0: none), as a state file restores it.
+    void Set(std::int32_t index, std::int32_t count);
 
     // The non-zero entries, by index.
     const TEntry* begin() const { return counts_.data(); }

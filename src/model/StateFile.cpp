@@ -1,0 +1,247 @@
+#include "model/StateFile.h"
+
+#include "model/ChromosomeFile.h"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cstdio>
+
+namespace growsim {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+constexpr const char* kFormat = "growsim-state";
+constexpr std::string_view kChecksumKey = ",\"checksum\":\"";
+
+// FNV-1a, 64 bits: enough to tell a damaged or edited file, not meant against forgery.
+class TChecksum {
+public:
+    void Add(std::string_view text) {
+        for (unsigned char c : text) {
+            hash_ ^= c;
+            hash_ *= 0x100000001b3ull;
+        }
+    }
+    std::string Hex() const {
+        char text[17];
+        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash_));
+        return text;
+    }
+
+private:
+    std::uint64_t hash_ = 0xcbf29ce484222325ull;
+};
+
+// Hands the text to the sink in pieces of about a megabyte, adding it to the checksum.
+class TStateOut {
+public:
+    explicit TStateOut(const TStateSink& sink) : sink_(sink) {}
+    void Add(std::string_view text) {
+        if (error_) return;
+        sum_.Add(text);
+        buffer_ += text;
+        if (buffer_.size() >= (std::size_t(1) << 20)) Flush();
+    }
+    int Finish() {
+        const std::string end = std::string(kChecksumKey) + sum_.Hex() + "\"}\n";
+        buffer_ += end;
+        Flush();
+        return error_;
+    }
+
+private:
+    void Flush() {
+        if (!error_ && !buffer_.empty()) error_ = sink_(buffer_);
+        buffer_.clear();
+    }
+    const TStateSink& sink_;
+    TChecksum sum_;
+    std::string buffer_;
+    int error_ = 0;
+};
+
+json BodyJson(const TBody& b) {
+    json body;
+    body["chromosome"] = b.Chromosome ? json(b.Chromosome->Index) : json();
+    body["x"] = b.X;
+    body["y"] = b.Y;
+    body["dir_x"] = b.DirX;
+    body["dir_y"] = b.DirY;
+    body["energy"] = b.Energy;
+    json counts = json::array();
+    for (const auto& [index, count] : b.RepeatCounts)
+        counts.push_back(json::array({index, count}));
+    body["repeat_counts"] = std::move(counts);
+    json points = json::array();
+    for (const TBodyPoint& p : b.Points)
+        points.push_back(json::array({p.X, p.Y, bool(p.Fixed), p.Next, TPointRef(p.Prev)}));
+    body["points"] = std::move(points);
+    return body;
+}
+
+// A refusal of the file, with what was wrong.
+struct TRefused {
+    std::string What;
+};
+
+template <typename T> T Get(const json& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end()) throw TRefused{std::string("\"") + key + "\" is missing"};
+    try {
+        return it->get<T>();
+    } catch (const json::exception&) {
+        throw TRefused{std::string("\"") + key + "\" has the wrong type"};
+    }
+}
+
+std::unique_ptr<TBody> BodyOf(const json& b, TTask& task) {
+    if (!b.is_object()) throw TRefused{"a body is not an object"};
+    auto body =
+        std::make_unique<TBody>(task, nullptr, Get<double>(b, "x"), Get<double>(b, "y"), nullptr);
+    const json& chromosome = b.at("chromosome");
+    if (!chromosome.is_null()) {
+        const auto index = Get<std::int64_t>(b, "chromosome");
+        if (index < 0 || std::uint64_t(index) >= task.ChromosomeCount())
+            throw TRefused{"a body's chromosome " + std::to_string(index) + " is not in the file"};
+        body->Chromosome = &task.GetChromosome(std::size_t(index));
+    }
+    body->DirX = Get<double>(b, "dir_x");
+    body->DirY = Get<double>(b, "dir_y");
+    body->Energy = Get<double>(b, "energy");
+    for (const json& entry : Get<json>(b, "repeat_counts")) {
+        if (!entry.is_array() || entry.size() != 2) throw TRefused{"a repeat count is malformed"};
+        const auto index = entry[0].get<std::int64_t>();
+        const auto count = entry[1].get<std::int64_t>();
+        if (index < 0 || std::uint64_t(index) >= task.ChromosomeCount() || count < 1 ||
+            count > std::numeric_limits<std::int32_t>::max())
+            throw TRefused{"a repeat count is out of range"};
+        body->RepeatCounts.Set(std::int32_t(index), std::int32_t(count));
+    }
+    const json& points = Get<json>(b, "points");
+    if (!points.is_array()) throw TRefused{"a body's points are not a list"};
+    const auto n = std::int64_t(points.size());
+    body->Points.reserve(std::size_t(n));
+    for (const json& p : points) {
+        if (!p.is_array() || p.size() != 5) throw TRefused{"a point is malformed"};
+        TBodyPoint point(p[2].get<bool>(), p[0].get<double>(), p[1].get<double>());
+        const auto next = p[3].get<std::int64_t>(), prev = p[4].get<std::int64_t>();
+        if (next < -1 || next >= n || prev < -1 || prev >= n)
+            throw TRefused{"a point's neighbour is not in its body"};
+        point.Next = TPointRef(next);
+        point.Prev = TPointRef(prev);
+        body->Points.push_back(point);
+    }
+    return body;
+}
+
+} // namespace
+
+int WriteRunState(const TTask& task, const TRunSetup& setup, std::int64_t cycle,
+                  const TStateSink& sink) {
+    TStateOut out(sink);
+    json head;
+    head["format"] = kFormat;
+    head["version"] = kStateVersion;
+    head["file"] = setup.FileName;
+    head["file_text"] = setup.FileText;
+    head["def_active_color"] = setup.DefActiveColor;
+    head["def_threshold"] = setup.DefThresholdEnergy;
+    head["start"] = setup.Start;
+    head["energy"] = setup.Energy;
+    head["max_bodies"] = setup.MaxBodies;
+    head["max_points"] = setup.MaxPoints;
+    head["cycle"] = cycle;
+    head["random_state"] = task.Random().RandomState;
+    head["total_eweight"] = task.TotalEWeight;
+    std::string text = head.dump(-1, ' ', false, json::error_handler_t::replace);
+    text.pop_back(); // the closing brace: the bodies follow
+    out.Add(text);
+    out.Add(",\"bodies\":[");
+    bool first = true;
+    for (const auto& b : task.Bodies) {
+        if (!first) out.Add(",");
+        first = false;
+        out.Add(BodyJson(*b).dump());
+    }
+    out.Add("]");
+    return out.Finish();
+}
+
+std::string ReadRunState(std::string_view text, TRandom& random, TLoadedState& state) {
+    state = TLoadedState{};
+    // The checksum closes the object; it covers everything before it.
+    const std::size_t at = text.rfind(kChecksumKey);
+    if (text.substr(0, 1) != "{" || at == std::string_view::npos) return "not a growsim state file";
+    const std::string_view body = text.substr(0, at);
+    std::string_view tail = text.substr(at + kChecksumKey.size());
+    json doc;
+    try {
+        doc = json::parse(std::string(body) + "}");
+    } catch (const json::exception&) {
+        return "not a growsim state file, or damaged: it is no JSON object";
+    }
+    if (!doc.is_object() || doc.value("format", std::string()) != kFormat)
+        return "not a growsim state file";
+    if (!doc.contains("version") || !doc["version"].is_number_integer())
+        return "damaged: no version";
+    const auto version = doc["version"].get<std::int64_t>();
+    if (version > kStateVersion)
+        return "written by a newer growsim (state version " + std::to_string(version) +
+               ", this one reads " + std::to_string(kStateVersion) + ")";
+    if (version < 1) return "damaged: state version " + std::to_string(version);
+    TChecksum sum;
+    sum.Add(body);
+    const std::string expected = sum.Hex() + "\"}";
+    while (!tail.empty() && (tail.back() == '\n' || tail.back() == '\r'))
+        tail.remove_suffix(1);
+    if (tail != expected) return "damaged or edited: its checksum does not match";
+    try {
+        TRunSetup& s = state.Setup;
+        s.FileName = Get<std::string>(doc, "file");
+        s.FileText = Get<std::string>(doc, "file_text");
+        s.DefActiveColor = Get<TColor>(doc, "def_active_color");
+        s.DefThresholdEnergy = Get<std::int32_t>(doc, "def_threshold");
+        s.Start = Get<std::int32_t>(doc, "start");
+        s.Energy = Get<std::int32_t>(doc, "energy");
+        s.MaxBodies = Get<std::int64_t>(doc, "max_bodies");
+        s.MaxPoints = Get<std::int64_t>(doc, "max_points");
+        state.Cycle = Get<std::int64_t>(doc, "cycle");
+        if (s.Energy < 1 || s.MaxBodies < 0 || s.MaxPoints < 0 || state.Cycle < 0)
+            throw TRefused{"a run value is out of range"};
+        TLoaderHost host;
+        host.DefActiveColor = s.DefActiveColor;
+        host.DefThresholdEnergy = s.DefThresholdEnergy;
+        host.NameDeclared = [&](const std::string& name) { state.Names.push_back(name); };
+        std::string error;
+        host.ReportError = [&](const TLoadError& e) { error = e.Text("; "); };
+        state.Task = ParseChromosomeText(s.FileText, host, random);
+        if (!state.Task) throw TRefused{"its chromosome file does not load: " + error};
+        if (s.Start < 0 || std::size_t(s.Start) >= state.Task->ChromosomeCount())
+            throw TRefused{"its start chromosome is not in the file"};
+        TTask& task = *state.Task;
+        const json& bodies = Get<json>(doc, "bodies");
+        if (!bodies.is_array()) throw TRefused{"\"bodies\" is not a list"};
+        task.Bodies.reserve(bodies.size());
+        for (const json& b : bodies)
+            task.Bodies.push_back(BodyOf(b, task));
+        task.TotalEWeight = Get<std::int64_t>(doc, "total_eweight");
+        std::int64_t weight = 0;
+        for (const auto& b : task.Bodies)
+            if (b->Chromosome) weight += b->Chromosome->EWeight;
+        if (weight != task.TotalEWeight) throw TRefused{"its weights do not add up"};
+        task.Reindex();
+        random.RandomState = Get<std::uint32_t>(doc, "random_state");
+    } catch (const TRefused& r) {
+        state = TLoadedState{};
+        return "damaged: " + r.What;
+    } catch (const json::exception& e) {
+        state = TLoadedState{};
+        return std::string("damaged: ") + e.what();
+    }
+    return {};
+}
+
+} // namespace growsim

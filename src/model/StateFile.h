@@ -1,0 +1,52 @@
+// The state file: everything a run needs to go on, the chromosome file's bytes included, so
+// that a run can be continued after a reboot, on another machine, or from the window. Its
+// format has a version, and a checksum over the rest, so a damaged, edited or foreign file is
+// refused with a message rather than continued into a wrong result.
+#pragma once
+
+#include "common/MyFunc.h"
+#include "model/Cromosome_u.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace growsim {
+
+inline constexpr int kStateVersion = 1;
+inline constexpr const char* kStateExtension = ".gstate";
+
+// What a run was started with, besides the simulation itself.
+struct TRunSetup {
+    std::string FileName; // as it was loaded, for messages
+    std::string FileText; // the chromosome file as the loader read it, decoded (UTF-8)
+    TColor DefActiveColor = 32768;
+    std::int32_t DefThresholdEnergy = 20;
+    std::int32_t Start = 0; // the chromosome the run started from, in file order
+    std::int32_t Energy = 20;
+    std::int64_t MaxBodies = 100; // 0: no limit
+    std::int64_t MaxPoints = 0;   // 0: no limit
+};
+
+// Where the text goes, piece by piece: 0, or the error number that ends the writing.
+using TStateSink = std::function<int(std::string_view)>;
+
+// The state after `cycle` cycles, streamed body by body. 0, or the sink's error.
+int WriteRunState(const TTask& task, const TRunSetup& setup, std::int64_t cycle,
+                  const TStateSink& sink);
+
+// A state read back: its setup, the cycle it stands at, and the simulation, whose division
+// draws from `random` (set to the stored generator state).
+struct TLoadedState {
+    TRunSetup Setup;
+    std::int64_t Cycle = 0;
+    std::vector<std::string> Names; // the chromosomes in file order
+    std::unique_ptr<TTask> Task;
+};
+
+// Reads a state file's text. Empty on success, else the reason it is refused (one line).
+std::string ReadRunState(std::string_view text, TRandom& random, TLoadedState& state);
+
+} // namespace growsim

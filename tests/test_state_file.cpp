@@ -1,0 +1,106 @@
+// The state file: a run continued from any of its checkpoints ends where the uninterrupted run
+// ends, bit for bit; a damaged, edited, foreign or newer file is refused with its reason.
+#include "state_digest.h"
+
+#include "model/ChromosomeFile.h"
+#include "model/StateFile.h"
+
+#include <gtest/gtest.h>
+
+using namespace growsim;
+using namespace growsim::testing;
+
+namespace {
+
+const char* const kFile = "PART Root {\nTHRESHOLD 9\nSPHERICAL 0.9\nCHILD PART=Root\n"
+                          "CHILD PART=Tip|Root ANGLE=33\n}\nPART Tip {\nREPEATLIMIT 2\n"
+                          "THRESHOLD 15\nCHILD PART=Root\nCHILD PART=Tip ANGLE=-20\n}\n";
+
+std::unique_ptr<TTask> Load(TRandom& random) {
+    TLoaderHost host;
+    return ParseChromosomeText(kFile, host, random);
+}
+
+std::string StateText(const TTask& task, std::int64_t cycle) {
+    TRunSetup setup;
+    setup.FileName = "tips.chr";
+    setup.FileText = kFile;
+    setup.Energy = 60;
+    setup.MaxBodies = 0;
+    std::string text;
+    EXPECT_EQ(WriteRunState(task, setup, cycle,
+                            [&](std::string_view piece) {
+                                text += piece;
+                                return 0;
+                            }),
+              0);
+    return text;
+}
+
+} // namespace
+
+TEST(StateFileTest, ARunGoesOnFromAnyCheckpointToTheSameEnd) {
+    constexpr int kEnd = 260;
+    TRandom straight;
+    auto task = Load(straight);
+    task->Seed(0);
+    std::vector<std::pair<int, std::string>> checkpoints;
+    for (int cycle = 0; cycle <= kEnd; ++cycle) {
+        if (cycle == 0 || cycle == 1 || cycle == 97 || cycle == 200) {
+            checkpoints.emplace_back(cycle, StateText(*task, cycle));
+        }
+        if (cycle < kEnd) task->Step(60.0);
+    }
+    const TStateDigest expected = DigestOf(*task, kEnd, straight.RandomState);
+    ASSERT_GT(task->BodyCount(), 50u);
+    for (const auto& [at, text] : checkpoints) {
+        TRandom random;
+        TLoadedState state;
+        ASSERT_EQ(ReadRunState(text, random, state), "") << "cycle " << at;
+        EXPECT_EQ(state.Cycle, at);
+        EXPECT_EQ(state.Setup.Energy, 60);
+        EXPECT_EQ(state.Setup.FileText, kFile);
+        EXPECT_EQ(state.Names, (std::vector<std::string>{"ROOT", "TIP"}));
+        for (std::int64_t cycle = state.Cycle; cycle < kEnd; ++cycle)
+            state.Task->Step(double(state.Setup.Energy));
+        EXPECT_EQ(DigestOf(*state.Task, kEnd, random.RandomState), expected) << "from " << at;
+        // Written again, a state read back is the same text.
+        if (at == 97) {
+            TRandom again;
+            TLoadedState other;
+            ASSERT_EQ(ReadRunState(text, again, other), "");
+            EXPECT_EQ(StateText(*other.Task, 97), text);
+        }
+    }
+}
+
+TEST(StateFileTest, AFileThatIsNotWholeOrNotOursIsRefused) {
+    TRandom random;
+    auto task = Load(random);
+    task->Seed(0);
+    for (int cycle = 0; cycle < 40; ++cycle)
+        task->Step(60.0);
+    const std::string good = StateText(*task, 40);
+    auto edited = good;
+    edited[edited.find("\"energy\":60") + 10] = '1'; // 61 a cycle
+    auto newer = good;
+    newer.replace(newer.find("\"version\":1"), 11, "\"version\":7");
+    const struct {
+        std::string text, reason;
+    } cases[] = {
+        {good.substr(0, good.size() / 2), "not a growsim state file"},
+        {good.substr(0, good.size() - 5), "damaged or edited"},
+        {edited, "damaged or edited"},
+        {newer, "newer growsim (state version 7"},
+        {"{\"format\":\"other\",\"checksum\":\"0\"}", "not a growsim state file"},
+        {"PART Root {\n}\n", "not a growsim state file"},
+        {"", "not a growsim state file"},
+    };
+    for (const auto& c : cases) {
+        TRandom r;
+        TLoadedState state;
+        const std::string reason = ReadRunState(c.text, r, state);
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+        EXPECT_FALSE(state.Task);
+    }
+}
