@@ -28,7 +28,7 @@ std::string StateText(const TTask& task, std::int64_t cycle) {
     setup.Energy = 60;
     setup.MaxBodies = 0;
     std::string text;
-    EXPECT_EQ(WriteRunState(task, setup, cycle,
+    EXPECT_EQ(WriteRunState(task, setup, cycle, nullptr,
                             [&](std::string_view piece) {
                                 text += piece;
                                 return 0;
@@ -88,13 +88,13 @@ TEST(StateFileTest, AFileThatIsNotWholeOrNotOursIsRefused) {
     const struct {
         std::string text, reason;
     } cases[] = {
-        {good.substr(0, good.size() / 2), "not a growsim state file"},
-        {good.substr(0, good.size() - 5), "damaged or edited"},
-        {edited, "damaged or edited"},
-        {newer, "newer growsim (state version 7"},
-        {"{\"format\":\"other\",\"checksum\":\"0\"}", "not a growsim state file"},
-        {"PART Root {\n}\n", "not a growsim state file"},
-        {"", "not a growsim state file"},
+        {good.substr(0, good.size() / 2), "не файл состояния growsim"},
+        {good.substr(0, good.size() - 5), "повреждён или изменён"},
+        {edited, "повреждён или изменён"},
+        {newer, "более новой версией growsim (версия состояния 7"},
+        {"{\"format\":\"other\",\"checksum\":\"0\"}", "не файл состояния growsim"},
+        {"PART Root {\n}\n", "не файл состояния growsim"},
+        {"", "не файл состояния growsim"},
     };
     for (const auto& c : cases) {
         TRandom r;

@@ -11,8 +11,12 @@
 namespace growsim {
 
 struct TRunOptions {
-    std::string File;
+    std::string File;    // the chromosome file, or (Resume) the state file
+    bool Resume = false; // go on from a state file
     std::int64_t Cycles = 100;
+    bool CyclesGiven = false;
+    std::optional<std::string> Checkpoint;
+    std::int64_t CheckpointEvery = 0; // 0: no checkpoints
     std::optional<std::string> Start;
     std::optional<std::int32_t> Energy;
     std::optional<std::int64_t> MaxBodies;

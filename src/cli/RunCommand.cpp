@@ -8,6 +8,7 @@
 #include "common/WholeFiles.h"
 #include "common/Workers.h"
 #include "model/ChromosomeFile.h"
+#include "model/StateFile.h"
 
 #if GROWSIM_HAVE_RENDER
 #include "plot/SeriesChart.h"
@@ -39,10 +40,15 @@ void FileRejected(const std::string& text) {
 
 namespace {
 
-// A loaded file: the simulation and its chromosome names in file order.
+// A loaded file, or a state read back: the simulation, its chromosome names in file order,
+// what it was started with, and (a state) the cycle it stands at and its series so far.
 struct TLoaded {
     std::unique_ptr<TTask> Task;
     std::vector<std::string> Names;
+    TRunSetup Setup;
+    bool Resumed = false;
+    std::int64_t StartCycle = 0;
+    std::optional<TSeries> Series;
 };
 
 // Loads the file with the settings' initial values, or ends the program with the file's error.
@@ -54,15 +60,36 @@ TLoaded LoadOrExit(const std::string& file, const TSettings& settings,
     host.NameDeclared = [&](const std::string& name) { loaded.Names.push_back(name); };
     std::string error;
     host.ReportError = [&](const TLoadError& e) { error = e.Text(); };
-    loaded.Task = LoadChromosomeFile(file, host, random);
+    loaded.Task = LoadChromosomeFile(file, host, random, &loaded.Setup.FileText);
     if (!loaded.Task) FileRejected(error);
+    loaded.Setup.FileName = file;
+    loaded.Setup.DefActiveColor = settings.DefActiveColor;
+    loaded.Setup.DefThresholdEnergy = settings.DefThresholdEnergy;
+    return loaded;
+}
+
+// A state file read back, or the program ends with the reason it is refused (exit status 1).
+TLoaded ResumeOrExit(const std::string& path, TRandom& random = ProcessRandom()) {
+    std::string bytes;
+    if (int err = ReadWholeFile(path, bytes))
+        FileRejected("Не удалось прочитать файл \"" + path + "\": " + SystemReason(err) + ".");
+    TLoadedState state;
+    const std::string reason = ReadRunState(bytes, random, state);
+    if (!reason.empty()) FileRejected("Файл состояния \"" + path + "\" не принят: " + reason);
+    TLoaded loaded;
+    loaded.Task = std::move(state.Task);
+    loaded.Names = std::move(state.Names);
+    loaded.Setup = std::move(state.Setup);
+    loaded.Resumed = true;
+    loaded.StartCycle = state.Cycle;
+    loaded.Series = std::move(state.Series);
     return loaded;
 }
 
 // The files a run writes, made ready before the first cycle, so that a long run never ends in
 // an error that could have been seen at its start. "-" is standard output.
 struct TOutputs {
-    TOutputFile Dump, Csv, Png, Series, Plot;
+    TOutputFile Dump, Csv, Png, Series, Plot, Checkpoint;
 };
 
 void Prepare(TOutputFile& file, const std::string& option, const std::string& path) {
@@ -104,6 +131,7 @@ TOutputs PrepareOutputs(const TRunOptions& o) {
             CommandLineError("--frames: cannot write into " + dir);
     }
     if (o.Dump && *o.Dump != "-") Prepare(out.Dump, "--dump", *o.Dump);
+    if (o.Checkpoint) Prepare(out.Checkpoint, "--checkpoint", *o.Checkpoint);
     return out;
 }
 
@@ -143,7 +171,23 @@ class TRun {
 public:
     TRun(const TRunOptions& o, const TSettings& settings, TLoaded loaded, TOutputs& outputs)
         : o_(o), settings_(settings), loaded_(std::move(loaded)), task_(*loaded_.Task),
-          outputs_(outputs), series_(o.Every) {}
+          outputs_(outputs), series_(o.Every) {
+        TRunSetup& s = loaded_.Setup;
+        if (loaded_.Resumed) {
+            // The state's own values; only the cycle count to reach may be given anew.
+            if (o.CyclesGiven) s.Cycles = o.Cycles;
+            cycles_ = loaded_.StartCycle;
+            // Its series goes on when it was kept every as many cycles.
+            if (loaded_.Series && loaded_.Series->Every() == o.Every) series_ = *loaded_.Series;
+        } else {
+            s.Start = std::int32_t(StartIndex(o, loaded_.Names));
+            s.Energy = o.Energy.value_or(settings.EnergyPerCycle);
+            // 0 means no limit here; the window's rule otherwise.
+            s.MaxBodies = o.MaxBodies.value_or(settings.MaxItemsCount);
+            s.MaxPoints = o.MaxPoints;
+            s.Cycles = o.Cycles;
+        }
+    }
 
     std::int64_t CyclesRun() const { return cycles_; }
 
@@ -155,14 +199,20 @@ public:
     void Quietly() { quiet_ = true; }
 
     void Cycles() {
-        const double energy = double(o_.Energy.value_or(settings_.EnergyPerCycle));
-        // 0 means no limit here; the window's rule otherwise.
-        const std::int64_t limit = o_.MaxBodies.value_or(settings_.MaxItemsCount);
-        task_.Seed(StartIndex(o_, loaded_.Names));
+        const TRunSetup& s = loaded_.Setup;
+        const double energy = double(s.Energy);
+        const std::int64_t limit = s.MaxBodies;
+        const auto atLimit = [&] {
+            return (limit > 0 && AtBodyLimit(task_, limit)) ||
+                   (s.MaxPoints > 0 && TotalPoints(task_) >= std::size_t(s.MaxPoints));
+        };
+        if (!loaded_.Resumed) task_.Seed(std::size_t(s.Start));
         Frame();
         Census(false);
+        // A state written in the cycle that reached the limit stays there, as the run did.
+        if (loaded_.Resumed && cycles_ > 0 && atLimit()) atLimit_ = true;
         auto lastReport = std::chrono::steady_clock::now();
-        while (cycles_ < o_.Cycles && CycleMayRun(task_)) {
+        while (!atLimit_ && cycles_ < s.Cycles && CycleMayRun(task_)) {
             task_.Step(energy);
             ++cycles_;
             if (o_.Progress && !quiet_) {
@@ -174,8 +224,8 @@ public:
             }
             if (cycles_ % o_.Every == 0) Frame();
             Census(false);
-            if ((limit > 0 && AtBodyLimit(task_, limit)) ||
-                (o_.MaxPoints > 0 && TotalPoints(task_) >= std::size_t(o_.MaxPoints))) {
+            if (o_.CheckpointEvery > 0 && cycles_ % o_.CheckpointEvery == 0) Checkpoint();
+            if (atLimit()) {
                 atLimit_ = true;
                 break;
             }
@@ -284,6 +334,23 @@ private:
         if (!quiet_ && (o_.Series || o_.Plot)) series_.Record(task_, cycles_, last);
     }
 
+    // The whole state, replacing the last checkpoint only once it is written whole.
+    void Checkpoint() {
+        if (quiet_ || !o_.Checkpoint) return;
+        TOutputFile own;
+        TOutputFile& file = outputs_.Checkpoint.IsOpen() ? outputs_.Checkpoint : own;
+        int err = file.IsOpen() ? 0 : file.Open(*o_.Checkpoint);
+        if (!err) {
+            const bool series = o_.Series || o_.Plot;
+            err = WriteRunState(task_, loaded_.Setup, cycles_, series ? &series_ : nullptr,
+                                [&file](std::string_view text) { return file.Write(text); });
+        }
+        if (!err) err = file.Commit();
+        if (err)
+            CommandLineError("--checkpoint: cannot write " + *o_.Checkpoint + ": " +
+                             std::strerror(err));
+    }
+
     // The population chart, drawn by the window's plot code.
     void Plot() const {
 #if GROWSIM_HAVE_RENDER
@@ -363,9 +430,12 @@ int RunCommand(const TRunOptions& o) {
     SetWorkerThreads(o.Threads);
     if (o.ParallelFrom) SetParallelGrowthFrom(std::size_t(*o.ParallelFrom));
     const TSettings settings = o.Settings ? ReadSettingsOrExit(*o.Settings) : TSettings{};
+    const auto load = [&](TRandom& random) {
+        return o.Resume ? ResumeOrExit(o.File, random) : LoadOrExit(o.File, settings, random);
+    };
     TLoaded loaded;
     try {
-        loaded = LoadOrExit(o.File, settings);
+        loaded = load(ProcessRandom());
     } catch (const std::bad_alloc&) {
         OutOfMemory("loading the file", nullptr, FailedAllocationSize());
     }
@@ -378,7 +448,8 @@ int RunCommand(const TRunOptions& o) {
         // in it.
         if (o.Frames && o.Fit && !o.FitEach) {
             TRandom random = ProcessRandom();
-            TRun probe(o, settings, LoadOrExit(o.File, settings, random), outputs);
+            if (o.Resume) random = TRandom{}; // the state sets it
+            TRun probe(o, settings, load(random), outputs);
             probe.Quietly();
             probe.Cycles();
             run.DrawIn(probe.Fitted());

@@ -1,6 +1,7 @@
 // growsim-cli: runs a chromosome file without a window, as the window's timer would, and
 // writes the final state, pictures and tables. This file reads the command line.
 #include "cli/CommandLine.h"
+#include "cli/Sweep.h"
 #include "common/MyFunc.h"
 #include "common/TextEncoding.h"
 #include "common/Version.h"
@@ -29,7 +30,11 @@ namespace {
 const char* const kUsage =
     R"(Usage:
   growsim-cli run FILE.chr [options]   run cycles headless
+  growsim-cli resume STATE [options]   go on from a state file written by --checkpoint
   growsim-cli check FILE.chr           load the file and list its chromosomes
+  growsim-cli sweep PLAN.json --out DIR [--jobs N] [--task I --tasks N] [--threads T]
+                    [--progress]       every run of a plan, N at a time (one per core)
+  growsim-cli sweep-merge DIR          summary.csv and contact.png of a sweep's runs
   growsim-cli --help | --version
 
 Options of run:
@@ -61,6 +66,13 @@ Options of run:
                     (8192; 0: always)
   --lanes W         move W points at a time: 1, 2, 4 or 8 (the widest the processor has);
                     the result is the same for every W
+  --checkpoint PATH write the whole state to PATH every K cycles (with --checkpoint-every),
+                    each time whole or not at all
+  --checkpoint-every K
+
+Options of resume: those of run but --start, --energy, --max-bodies and --max-points, which
+the state keeps; --cycles N is the cycle count to reach, counted from the run's start (the
+state's own by default). The run ends bit for bit where the uninterrupted run ends.
 
 Exit status: 0 success, 1 the file was rejected or could not be read, 2 a wrong command line
 or an output that could not be written, 3 not enough memory to go on.
@@ -75,7 +87,7 @@ template <typename T> bool ParseNumber(const std::string& text, T& value) {
 struct TRunText {
     std::vector<std::string> Files;
     std::optional<std::string> Cycles, Energy, MaxBodies, MaxPoints, Size, Scale, Every, Threads,
-        ParallelFrom, Lanes;
+        ParallelFrom, Lanes, CheckpointEvery;
 };
 
 void AddRunOptions(CLI::App& run, TRunOptions& o, TRunText& t) {
@@ -103,10 +115,31 @@ void AddRunOptions(CLI::App& run, TRunOptions& o, TRunText& t) {
     run.add_option("--threads", t.Threads);
     run.add_option("--parallel-from", t.ParallelFrom);
     run.add_option("--lanes", t.Lanes);
+    run.add_option("--checkpoint", o.Checkpoint);
+    run.add_option("--checkpoint-every", t.CheckpointEvery);
 }
 
 void CheckRunValues(TRunOptions& o, const TRunText& t) {
-    if (t.Files.empty()) CommandLineError("run needs a chromosome file");
+    if (t.Files.empty())
+        CommandLineError(o.Resume ? "resume needs a state file" : "run needs a chromosome file");
+    if (o.Resume) {
+        // What the run was started with stays as the state keeps it.
+        for (const auto& [given, name] : {std::pair{o.Start.has_value(), "--start"},
+                                          std::pair{t.Energy.has_value(), "--energy"},
+                                          std::pair{t.MaxBodies.has_value(), "--max-bodies"},
+                                          std::pair{t.MaxPoints.has_value(), "--max-points"}})
+            if (given)
+                CommandLineError(std::string(name) +
+                                 " is kept by the state file; resume takes no " + name);
+    }
+    o.CyclesGiven = t.Cycles.has_value();
+    if (t.CheckpointEvery &&
+        (!ParseNumber(*t.CheckpointEvery, o.CheckpointEvery) || o.CheckpointEvery < 1))
+        CommandLineError("--checkpoint-every takes a whole number of 1 or more, not " +
+                         *t.CheckpointEvery);
+    if (o.Checkpoint.has_value() != t.CheckpointEvery.has_value())
+        CommandLineError(o.Checkpoint ? "--checkpoint needs --checkpoint-every"
+                                      : "--checkpoint-every needs --checkpoint");
     if (t.Files.size() > 1) CommandLineError("unexpected argument " + t.Files[1]);
     o.File = t.Files[0];
     if (o.FitEach) o.Fit = true;
@@ -219,6 +252,60 @@ static int Finished(int status) {
     return status;
 }
 
+// sweep PLAN.json --out DIR [--jobs N] [--task I --tasks N] [--threads T] [--progress], and
+// sweep-merge DIR.
+static int SweepMain(int argc, char** argv) {
+    CLI::App app("growsim-cli");
+    app.set_help_flag();
+    app.require_subcommand(1);
+    TSweepOptions o;
+    std::vector<std::string> plans, dirs;
+    std::optional<std::string> jobs, threads, task, tasks;
+    CLI::App* sweep = app.add_subcommand("sweep");
+    sweep->set_help_flag();
+    sweep->allow_extras();
+    sweep->add_option("plan", plans);
+    sweep->add_option("--out", o.Out);
+    sweep->add_option("--jobs", jobs);
+    sweep->add_option("--threads", threads);
+    sweep->add_option("--task", task);
+    sweep->add_option("--tasks", tasks);
+    sweep->add_flag("--progress", o.Progress);
+    CLI::App* merge = app.add_subcommand("sweep-merge");
+    merge->set_help_flag();
+    merge->allow_extras();
+    merge->add_option("dir", dirs);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        ParseFailed(e);
+    }
+    if (merge->parsed()) {
+        RejectExtras(merge->remaining());
+        if (dirs.size() != 1) CommandLineError("sweep-merge needs one sweep folder");
+        return SweepMergeCommand(dirs[0]);
+    }
+    RejectExtras(sweep->remaining());
+    if (plans.size() != 1) CommandLineError("sweep needs one plan file");
+    o.Plan = plans[0];
+    if (o.Out.empty()) CommandLineError("sweep needs --out DIR");
+    const auto number = [](const std::optional<std::string>& text, const char* name, int least,
+                           int& value) {
+        if (text && (!ParseNumber(*text, value) || value < least))
+            CommandLineError(std::string(name) + " takes a whole number of " +
+                             std::to_string(least) + " or more, not " + *text);
+    };
+    number(jobs, "--jobs", 1, o.Jobs);
+    number(threads, "--threads", 1, o.Threads);
+    number(task, "--task", 0, o.Task);
+    number(tasks, "--tasks", 1, o.Tasks);
+    if (task.has_value() != tasks.has_value())
+        CommandLineError(task ? "--task needs --tasks" : "--tasks needs --task");
+    if (tasks && o.Task >= o.Tasks)
+        CommandLineError("--task takes 0 to " + std::to_string(o.Tasks - 1) + ", not " + *task);
+    return SweepCommand(o);
+}
+
 static int Main(int argc, char** argv) {
     if (argc < 2) CommandLineError("no command; see growsim-cli --help");
     const std::string command = argv[1];
@@ -230,7 +317,8 @@ static int Main(int argc, char** argv) {
         std::cout << "growsim-cli " << kVersion << '\n';
         return 0;
     }
-    if (command != "run" && command != "check")
+    if (command == "sweep" || command == "sweep-merge") return SweepMain(argc, argv);
+    if (command != "run" && command != "resume" && command != "check")
         CommandLineError("unknown command " + command + "; see growsim-cli --help");
 
     CLI::App app("growsim-cli");
@@ -242,6 +330,10 @@ static int Main(int argc, char** argv) {
     run->set_help_flag();
     run->allow_extras();
     AddRunOptions(*run, options, text);
+    CLI::App* resume = app.add_subcommand("resume");
+    resume->set_help_flag();
+    resume->allow_extras();
+    AddRunOptions(*resume, options, text);
     std::vector<std::string> checkFiles;
     CLI::App* check = app.add_subcommand("check");
     check->set_help_flag();
@@ -265,8 +357,9 @@ static int Main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         ParseFailed(e);
     }
-    if (run->parsed()) {
-        RejectExtras(run->remaining());
+    if (run->parsed() || resume->parsed()) {
+        options.Resume = resume->parsed();
+        RejectExtras((run->parsed() ? run : resume)->remaining());
         CheckRunValues(options, text);
         return RunCommand(options);
     }

@@ -34,6 +34,8 @@ public:
     // True when a row was added.
     bool Record(TTask& task, std::int64_t cycle, bool always = false);
     void Clear() { rows_.clear(); }
+    // A row read back (a state file's), after the others.
+    void Append(TCensus row) { rows_.push_back(std::move(row)); }
     // A new count of cycles between rows; the rows so far stay.
     void SetEvery(std::int64_t every) { every_ = every < 1 ? 1 : every; }
 

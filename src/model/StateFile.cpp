@@ -89,47 +89,47 @@ struct TRefused {
 
 template <typename T> T Get(const json& object, const char* key) {
     const auto it = object.find(key);
-    if (it == object.end()) throw TRefused{std::string("\"") + key + "\" is missing"};
+    if (it == object.end()) throw TRefused{std::string("\"") + key + "\" отсутствует"};
     try {
         return it->get<T>();
     } catch (const json::exception&) {
-        throw TRefused{std::string("\"") + key + "\" has the wrong type"};
+        throw TRefused{std::string("\"") + key + "\" неверного типа"};
     }
 }
 
 std::unique_ptr<TBody> BodyOf(const json& b, TTask& task) {
-    if (!b.is_object()) throw TRefused{"a body is not an object"};
+    if (!b.is_object()) throw TRefused{"часть записана не объектом"};
     auto body =
         std::make_unique<TBody>(task, nullptr, Get<double>(b, "x"), Get<double>(b, "y"), nullptr);
     const json& chromosome = b.at("chromosome");
     if (!chromosome.is_null()) {
         const auto index = Get<std::int64_t>(b, "chromosome");
         if (index < 0 || std::uint64_t(index) >= task.ChromosomeCount())
-            throw TRefused{"a body's chromosome " + std::to_string(index) + " is not in the file"};
+            throw TRefused{"хромосомы " + std::to_string(index) + " нет в файле хромосом"};
         body->Chromosome = &task.GetChromosome(std::size_t(index));
     }
     body->DirX = Get<double>(b, "dir_x");
     body->DirY = Get<double>(b, "dir_y");
     body->Energy = Get<double>(b, "energy");
     for (const json& entry : Get<json>(b, "repeat_counts")) {
-        if (!entry.is_array() || entry.size() != 2) throw TRefused{"a repeat count is malformed"};
+        if (!entry.is_array() || entry.size() != 2) throw TRefused{"неверная запись счётчика повторов"};
         const auto index = entry[0].get<std::int64_t>();
         const auto count = entry[1].get<std::int64_t>();
         if (index < 0 || std::uint64_t(index) >= task.ChromosomeCount() || count < 1 ||
             count > std::numeric_limits<std::int32_t>::max())
-            throw TRefused{"a repeat count is out of range"};
+            throw TRefused{"счётчик повторов вне допустимых значений"};
         body->RepeatCounts.Set(std::int32_t(index), std::int32_t(count));
     }
     const json& points = Get<json>(b, "points");
-    if (!points.is_array()) throw TRefused{"a body's points are not a list"};
+    if (!points.is_array()) throw TRefused{"точки части записаны не списком"};
     const auto n = std::int64_t(points.size());
     body->Points.reserve(std::size_t(n));
     for (const json& p : points) {
-        if (!p.is_array() || p.size() != 5) throw TRefused{"a point is malformed"};
+        if (!p.is_array() || p.size() != 5) throw TRefused{"неверная запись точки"};
         TBodyPoint point(p[2].get<bool>(), p[0].get<double>(), p[1].get<double>());
         const auto next = p[3].get<std::int64_t>(), prev = p[4].get<std::int64_t>();
         if (next < -1 || next >= n || prev < -1 || prev >= n)
-            throw TRefused{"a point's neighbour is not in its body"};
+            throw TRefused{"сосед точки вне её части"};
         point.Next = TPointRef(next);
         point.Prev = TPointRef(prev);
         body->Points.push_back(point);
@@ -140,7 +140,7 @@ std::unique_ptr<TBody> BodyOf(const json& b, TTask& task) {
 } // namespace
 
 int WriteRunState(const TTask& task, const TRunSetup& setup, std::int64_t cycle,
-                  const TStateSink& sink) {
+                  const TSeries* series, const TStateSink& sink) {
     TStateOut out(sink);
     json head;
     head["format"] = kFormat;
@@ -153,9 +153,18 @@ int WriteRunState(const TTask& task, const TRunSetup& setup, std::int64_t cycle,
     head["energy"] = setup.Energy;
     head["max_bodies"] = setup.MaxBodies;
     head["max_points"] = setup.MaxPoints;
+    head["cycles"] = setup.Cycles;
     head["cycle"] = cycle;
     head["random_state"] = task.Random().RandomState;
     head["total_eweight"] = task.TotalEWeight;
+    if (series) {
+        head["series_every"] = series->Every();
+        json rows = json::array();
+        for (const TCensus& c : series->Rows())
+            rows.push_back(json::array({c.Cycle, c.Bodies, c.Active, c.Points, c.TotalEWeight,
+                                        c.ActiveEnergy, c.Divisions, c.PerChromosome}));
+        head["series"] = std::move(rows);
+    }
     std::string text = head.dump(-1, ' ', false, json::error_handler_t::replace);
     text.pop_back(); // the closing brace: the bodies follow
     out.Add(text);
@@ -174,30 +183,31 @@ std::string ReadRunState(std::string_view text, TRandom& random, TLoadedState& s
     state = TLoadedState{};
     // The checksum closes the object; it covers everything before it.
     const std::size_t at = text.rfind(kChecksumKey);
-    if (text.substr(0, 1) != "{" || at == std::string_view::npos) return "not a growsim state file";
+    if (text.substr(0, 1) != "{" || at == std::string_view::npos) return "не файл состояния growsim";
     const std::string_view body = text.substr(0, at);
     std::string_view tail = text.substr(at + kChecksumKey.size());
     json doc;
     try {
         doc = json::parse(std::string(body) + "}");
     } catch (const json::exception&) {
-        return "not a growsim state file, or damaged: it is no JSON object";
+        return "не файл состояния growsim, или он повреждён";
     }
     if (!doc.is_object() || doc.value("format", std::string()) != kFormat)
-        return "not a growsim state file";
+        return "не файл состояния growsim";
     if (!doc.contains("version") || !doc["version"].is_number_integer())
-        return "damaged: no version";
+        return "файл повреждён: в нём нет номера версии";
     const auto version = doc["version"].get<std::int64_t>();
     if (version > kStateVersion)
-        return "written by a newer growsim (state version " + std::to_string(version) +
-               ", this one reads " + std::to_string(kStateVersion) + ")";
-    if (version < 1) return "damaged: state version " + std::to_string(version);
+        return "записан более новой версией growsim (версия состояния " +
+               std::to_string(version) + ", эта версия читает " + std::to_string(kStateVersion) +
+               ")";
+    if (version < 1) return "файл повреждён: версия состояния " + std::to_string(version);
     TChecksum sum;
     sum.Add(body);
     const std::string expected = sum.Hex() + "\"}";
     while (!tail.empty() && (tail.back() == '\n' || tail.back() == '\r'))
         tail.remove_suffix(1);
-    if (tail != expected) return "damaged or edited: its checksum does not match";
+    if (tail != expected) return "файл повреждён или изменён: контрольная сумма не сходится";
     try {
         TRunSetup& s = state.Setup;
         s.FileName = Get<std::string>(doc, "file");
@@ -208,9 +218,10 @@ std::string ReadRunState(std::string_view text, TRandom& random, TLoadedState& s
         s.Energy = Get<std::int32_t>(doc, "energy");
         s.MaxBodies = Get<std::int64_t>(doc, "max_bodies");
         s.MaxPoints = Get<std::int64_t>(doc, "max_points");
+        s.Cycles = Get<std::int64_t>(doc, "cycles");
         state.Cycle = Get<std::int64_t>(doc, "cycle");
-        if (s.Energy < 1 || s.MaxBodies < 0 || s.MaxPoints < 0 || state.Cycle < 0)
-            throw TRefused{"a run value is out of range"};
+        if (s.Energy < 1 || s.MaxBodies < 0 || s.MaxPoints < 0 || state.Cycle < 0 || s.Cycles < 0)
+            throw TRefused{"параметр прогона вне допустимых значений"};
         TLoaderHost host;
         host.DefActiveColor = s.DefActiveColor;
         host.DefThresholdEnergy = s.DefThresholdEnergy;
@@ -218,12 +229,12 @@ std::string ReadRunState(std::string_view text, TRandom& random, TLoadedState& s
         std::string error;
         host.ReportError = [&](const TLoadError& e) { error = e.Text("; "); };
         state.Task = ParseChromosomeText(s.FileText, host, random);
-        if (!state.Task) throw TRefused{"its chromosome file does not load: " + error};
+        if (!state.Task) throw TRefused{"файл хромосом в нём не загружается: " + error};
         if (s.Start < 0 || std::size_t(s.Start) >= state.Task->ChromosomeCount())
-            throw TRefused{"its start chromosome is not in the file"};
+            throw TRefused{"начальной хромосомы нет в файле хромосом"};
         TTask& task = *state.Task;
         const json& bodies = Get<json>(doc, "bodies");
-        if (!bodies.is_array()) throw TRefused{"\"bodies\" is not a list"};
+        if (!bodies.is_array()) throw TRefused{"\"bodies\" записано не списком"};
         task.Bodies.reserve(bodies.size());
         for (const json& b : bodies)
             task.Bodies.push_back(BodyOf(b, task));
@@ -231,15 +242,32 @@ std::string ReadRunState(std::string_view text, TRandom& random, TLoadedState& s
         std::int64_t weight = 0;
         for (const auto& b : task.Bodies)
             if (b->Chromosome) weight += b->Chromosome->EWeight;
-        if (weight != task.TotalEWeight) throw TRefused{"its weights do not add up"};
+        if (weight != task.TotalEWeight) throw TRefused{"веса частей не сходятся с total_eweight"};
         task.Reindex();
+        if (doc.contains("series")) {
+            TSeries series(Get<std::int64_t>(doc, "series_every"));
+            for (const json& r : Get<json>(doc, "series")) {
+                if (!r.is_array() || r.size() != 8) throw TRefused{"неверная строка ряда"};
+                TCensus c;
+                c.Cycle = r[0].get<std::int64_t>();
+                c.Bodies = r[1].get<std::size_t>();
+                c.Active = r[2].get<std::size_t>();
+                c.Points = r[3].get<std::size_t>();
+                c.TotalEWeight = r[4].get<std::int64_t>();
+                c.ActiveEnergy = r[5].get<double>();
+                c.Divisions = r[6].get<std::size_t>();
+                c.PerChromosome = r[7].get<std::vector<std::size_t>>();
+                series.Append(std::move(c));
+            }
+            state.Series = std::move(series);
+        }
         random.RandomState = Get<std::uint32_t>(doc, "random_state");
     } catch (const TRefused& r) {
         state = TLoadedState{};
-        return "damaged: " + r.What;
+        return "файл повреждён: " + r.What;
     } catch (const json::exception& e) {
         state = TLoadedState{};
-        return std::string("damaged: ") + e.what();
+        return std::string("файл повреждён: ") + e.what();
     }
     return {};
 }

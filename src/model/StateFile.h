@@ -6,10 +6,12 @@
 
 #include "common/MyFunc.h"
 #include "model/Cromosome_u.h"
+#include "model/Series.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,14 +30,16 @@ struct TRunSetup {
     std::int32_t Energy = 20;
     std::int64_t MaxBodies = 100; // 0: no limit
     std::int64_t MaxPoints = 0;   // 0: no limit
+    std::int64_t Cycles = 100;    // the cycle count the run is to reach
 };
 
 // Where the text goes, piece by piece: 0, or the error number that ends the writing.
 using TStateSink = std::function<int(std::string_view)>;
 
-// The state after `cycle` cycles, streamed body by body. 0, or the sink's error.
+// The state after `cycle` cycles, streamed body by body, with the run's series so far when
+// it keeps one. 0, or the sink's error.
 int WriteRunState(const TTask& task, const TRunSetup& setup, std::int64_t cycle,
-                  const TStateSink& sink);
+                  const TSeries* series, const TStateSink& sink);
 
 // A state read back: its setup, the cycle it stands at, and the simulation, whose division
 // draws from `random` (set to the stored generator state).
@@ -44,6 +48,7 @@ struct TLoadedState {
     std::int64_t Cycle = 0;
     std::vector<std::string> Names; // the chromosomes in file order
     std::unique_ptr<TTask> Task;
+    std::optional<TSeries> Series;
 };
 
 // Reads a state file's text. Empty on success, else the reason it is refused (one line).

@@ -1,0 +1,568 @@
+// The runner's parameter sweeps: a plan's runs, each `growsim-cli run` as a process of its own
+// (so each is exactly that run, and a crash or a refusal stays within it), several at a time,
+// a share of them for one task of an array job, every run's results in its own folder, and the
+// table and contact sheet of all of them.
+#include "cli/Sweep.h"
+
+#include "cli/CommandLine.h"
+#include "common/IniFile.h"
+#include "common/MyFunc.h"
+#include "common/Settings.h"
+#include "common/WholeFiles.h"
+
+#if GROWSIM_HAVE_RENDER
+#include "render/Pictures.h"
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#endif
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace growsim {
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::ordered_json;
+
+constexpr const char* kRunFile = "run.json";
+constexpr const char* kCheckpointFile = "checkpoint.gstate";
+
+// A plan as read and checked: the lists, and what every run draws and writes.
+struct TPlan {
+    fs::path Folder; // the plan's folder: its paths are relative to it
+    std::vector<std::string> Files;
+    std::vector<std::optional<std::string>> Starts{std::nullopt};
+    std::vector<std::int64_t> Cycles{100};
+    std::vector<std::optional<std::int64_t>> Energies{std::nullopt};
+    std::vector<std::optional<std::int64_t>> MaxBodies{std::nullopt};
+    std::set<std::string> Outputs;
+    std::optional<std::string> Size, Settings;
+    bool Fit = false, Wire = false, Directions = false;
+    std::int64_t CheckpointEvery = 0;
+
+    std::size_t RunCount() const {
+        return Files.size() * Starts.size() * Cycles.size() * Energies.size() * MaxBodies.size();
+    }
+};
+
+// One run's values, from its index: files outermost, then start, cycles, energy, max_bodies.
+struct TRunValues {
+    std::size_t Index;
+    std::string File;
+    std::optional<std::string> Start;
+    std::int64_t Cycles;
+    std::optional<std::int64_t> Energy, MaxBodies;
+};
+
+TRunValues RunAt(const TPlan& plan, std::size_t index) {
+    TRunValues v;
+    v.Index = index;
+    std::size_t rest = index;
+    v.MaxBodies = plan.MaxBodies[rest % plan.MaxBodies.size()];
+    rest /= plan.MaxBodies.size();
+    v.Energy = plan.Energies[rest % plan.Energies.size()];
+    rest /= plan.Energies.size();
+    v.Cycles = plan.Cycles[rest % plan.Cycles.size()];
+    rest /= plan.Cycles.size();
+    v.Start = plan.Starts[rest % plan.Starts.size()];
+    rest /= plan.Starts.size();
+    v.File = plan.Files[rest];
+    return v;
+}
+
+[[noreturn]] void BadPlan(const std::string& plan, const std::string& what) {
+    CommandLineError(plan + ": " + what);
+}
+
+// A list of the plan, each value checked by `one`.
+template <typename T, typename One>
+std::vector<T> ListOf(const std::string& name, const json& value, const std::string& plan,
+                      One one) {
+    if (!value.is_array()) BadPlan(plan, "\"" + name + "\" must be a list");
+    if (value.empty()) BadPlan(plan, "\"" + name + "\" is an empty list");
+    std::vector<T> list;
+    for (const json& v : value)
+        list.push_back(one(v));
+    return list;
+}
+
+std::int64_t WholeNumber(const std::string& name, const json& v, const std::string& plan,
+                         std::int64_t least) {
+    if (!v.is_number_integer() || v.get<std::int64_t>() < least)
+        BadPlan(plan, "\"" + name + "\" takes whole numbers of " + std::to_string(least) +
+                          " or more, not " + v.dump());
+    return v.get<std::int64_t>();
+}
+
+TPlan ReadPlan(const std::string& path) {
+    std::string text;
+    if (int err = ReadWholeFile(path, text)) BadPlan(path, "cannot read it: " + SystemReason(err));
+    json doc;
+    try {
+        doc = json::parse(text, nullptr, true, /*ignore_comments=*/true);
+    } catch (const json::parse_error& e) {
+        BadPlan(path, std::string("not JSON: ") + e.what());
+    }
+    if (!doc.is_object()) BadPlan(path, "not a JSON object");
+    TPlan plan;
+    plan.Folder = fs::absolute(fs::path(path)).parent_path();
+    if (!doc.contains("files")) BadPlan(path, "\"files\" is missing");
+    const auto text_ = [&](const std::string& name) {
+        return [&, name](const json& v) {
+            if (!v.is_string()) BadPlan(path, "\"" + name + "\" takes text, not " + v.dump());
+            return v.get<std::string>();
+        };
+    };
+    const auto flag = [&](const std::string& name, const json& v) {
+        if (!v.is_boolean()) BadPlan(path, "\"" + name + "\" takes true or false, not " + v.dump());
+        return v.get<bool>();
+    };
+    for (const auto& [key, value] : doc.items()) {
+        if (key == "files") {
+            plan.Files = ListOf<std::string>(key, value, path, text_(key));
+        } else if (key == "start") {
+            plan.Starts = ListOf<std::optional<std::string>>(
+                key, value, path, [&](const json& v) -> std::optional<std::string> {
+                    if (v.is_null()) return std::nullopt;
+                    return text_(key)(v);
+                });
+        } else if (key == "cycles") {
+            plan.Cycles = ListOf<std::int64_t>(
+                key, value, path, [&](const json& v) { return WholeNumber(key, v, path, 0); });
+        } else if (key == "energy") {
+            plan.Energies =
+                ListOf<std::optional<std::int64_t>>(key, value, path, [&](const json& v) {
+                    const auto e = WholeNumber(key, v, path, 1);
+                    if (e > std::numeric_limits<std::int32_t>::max())
+                        BadPlan(path, "\"energy\" " + v.dump() + " is too large");
+                    return std::optional<std::int64_t>(e);
+                });
+        } else if (key == "max_bodies") {
+            plan.MaxBodies =
+                ListOf<std::optional<std::int64_t>>(key, value, path, [&](const json& v) {
+                    return std::optional<std::int64_t>(WholeNumber(key, v, path, 0));
+                });
+        } else if (key == "outputs") {
+            for (const std::string& o : ListOf<std::string>(key, value, path, text_(key))) {
+                if (o != "dump" && o != "png" && o != "series")
+                    BadPlan(path, "\"outputs\" takes dump, png and series, not \"" + o + "\"");
+                plan.Outputs.insert(o);
+            }
+        } else if (key == "size") {
+            plan.Size = text_(key)(value);
+            int w, h;
+            if (!ParsePictureSize(*plan.Size, w, h))
+                BadPlan(path, "\"size\" takes \"WxH\" with W and H from 1 to " +
+                                  std::to_string(kMaxPictureSide) + ", not \"" + *plan.Size + "\"");
+        } else if (key == "settings") {
+            plan.Settings = (plan.Folder / text_(key)(value)).string();
+            if (!fs::is_regular_file(*plan.Settings))
+                BadPlan(path, "\"settings\": no such file " + *plan.Settings);
+        } else if (key == "fit") {
+            plan.Fit = flag(key, value);
+        } else if (key == "wire") {
+            plan.Wire = flag(key, value);
+        } else if (key == "directions") {
+            plan.Directions = flag(key, value);
+        } else if (key == "checkpoint_every") {
+            plan.CheckpointEvery = WholeNumber(key, value, path, 1);
+        } else {
+            BadPlan(path, "unknown key \"" + key + "\"");
+        }
+    }
+    for (const std::string& file : plan.Files) {
+        const fs::path full = plan.Folder / file;
+        if (!fs::is_regular_file(full)) BadPlan(path, "\"files\": no such file " + full.string());
+    }
+    return plan;
+}
+
+std::string RunName(std::size_t index) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%06zu", index);
+    return name;
+}
+
+std::string SelfPath() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string("growsim-cli") : self.string();
+}
+
+// The command line of one run, as `growsim-cli run` takes it (or `resume` from its last
+// checkpoint).
+std::vector<std::string> RunArguments(const TPlan& plan, const TRunValues& v, const fs::path& dir,
+                                      int threads, bool resume) {
+    std::vector<std::string> a{SelfPath()};
+    if (resume) {
+        a.insert(a.end(), {"resume", (dir / kCheckpointFile).string()});
+    } else {
+        a.insert(a.end(), {"run", (plan.Folder / v.File).string()});
+        if (v.Start) a.insert(a.end(), {"--start", *v.Start});
+        if (v.Energy) a.insert(a.end(), {"--energy", std::to_string(*v.Energy)});
+        if (v.MaxBodies) a.insert(a.end(), {"--max-bodies", std::to_string(*v.MaxBodies)});
+    }
+    a.insert(a.end(), {"--cycles", std::to_string(v.Cycles), "--threads", std::to_string(threads)});
+    if (plan.Settings) a.insert(a.end(), {"--settings", *plan.Settings});
+    if (plan.Outputs.count("dump")) a.insert(a.end(), {"--dump", (dir / "dump.json").string()});
+    if (plan.Outputs.count("png")) {
+        a.insert(a.end(), {"--png", (dir / "final.png").string()});
+        if (plan.Size) a.insert(a.end(), {"--size", *plan.Size});
+        if (plan.Fit) a.push_back("--fit");
+        if (plan.Wire) a.push_back("--wire");
+        if (plan.Directions) a.push_back("--directions");
+    }
+    if (plan.Outputs.count("series"))
+        a.insert(a.end(), {"--series", (dir / "series.csv").string()});
+    if (plan.CheckpointEvery > 0)
+        a.insert(a.end(), {"--checkpoint", (dir / kCheckpointFile).string(), "--checkpoint-every",
+                           std::to_string(plan.CheckpointEvery)});
+    return a;
+}
+
+// A run under way: its process and where its two outputs go.
+struct TChild {
+    pid_t Pid;
+    TRunValues Values;
+    fs::path Dir;
+    std::chrono::steady_clock::time_point Started;
+};
+
+pid_t Spawn(const std::vector<std::string>& args, const fs::path& out, const fs::path& err) {
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    // The child: it ends with the sweep, its two outputs in files of its own.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
+    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (o < 0 || e < 0 || in < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0 || ::dup2(in, 0) < 0)
+        ::_exit(126);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+}
+
+std::string FirstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+// The runner's defaults for what the plan leaves out: the settings file's, or the built-in.
+TSettings PlanSettings(const TPlan& plan) {
+    TSettings s;
+    if (plan.Settings) s.ReadFrom(TIniFile(*plan.Settings));
+    return s;
+}
+
+json RunRecord(const TSettings& defaults, const TRunValues& v, std::size_t total) {
+    json r;
+    r["run"] = v.Index;
+    r["of"] = total;
+    r["file"] = v.File;
+    r["start"] = v.Start ? json(*v.Start) : json();
+    r["cycles"] = v.Cycles;
+    r["energy"] = v.Energy.value_or(defaults.EnergyPerCycle);
+    r["max_bodies"] = v.MaxBodies.value_or(defaults.MaxItemsCount);
+    return r;
+}
+
+// What a finished process tells of its run, into its record.
+void Finish(json& r, int status, const std::string& out, const std::string& err, double seconds) {
+    r["seconds"] = std::round(seconds * 1000.0) / 1000.0;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        // cycles=27 bodies=3 active=2 points=61 limit=no
+        std::map<std::string, std::string> fields;
+        std::string line = FirstLine(out), field;
+        std::istringstream words(line);
+        while (words >> field) {
+            const auto eq = field.find('=');
+            if (eq != std::string::npos) fields[field.substr(0, eq)] = field.substr(eq + 1);
+        }
+        if (fields.size() == 5) {
+            r["status"] = "ok";
+            r["cycles_run"] = std::stoll(fields["cycles"]);
+            r["bodies"] = std::stoll(fields["bodies"]);
+            r["active"] = std::stoll(fields["active"]);
+            r["points"] = std::stoll(fields["points"]);
+            r["limit"] = fields["limit"];
+            r["message"] = "";
+            return;
+        }
+        r["status"] = "failed";
+        r["message"] = "no summary line: " + line;
+        return;
+    }
+    r["status"] = "failed";
+    if (WIFSIGNALED(status))
+        r["message"] = std::string("ended by signal ") + std::to_string(WTERMSIG(status)) + " (" +
+                       strsignal(WTERMSIG(status)) + ")";
+    else
+        r["message"] = FirstLine(err).empty() ? "exit status " + std::to_string(WEXITSTATUS(status))
+                                              : FirstLine(err);
+}
+
+std::string CsvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string out = "\"";
+    for (char c : text)
+        out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+std::string FieldText(const json& v) {
+    if (v.is_null()) return "";
+    if (v.is_string()) return v.get<std::string>();
+    return v.dump();
+}
+
+#if GROWSIM_HAVE_RENDER
+// Every run's final picture in a grid, each under its number and the values that vary.
+bool ContactSheet(const std::vector<json>& records, const fs::path& dir, QByteArray& png) {
+    struct TCell {
+        QImage Picture;
+        QString Label;
+    };
+    std::vector<TCell> cells;
+    static const char* const kVarying[] = {"file", "start", "cycles", "energy", "max_bodies"};
+    std::vector<const char*> varying;
+    for (const char* key : kVarying) {
+        std::set<std::string> seen;
+        for (const json& r : records)
+            seen.insert(r[key].dump());
+        if (seen.size() > 1) varying.push_back(key);
+    }
+    bool any = false;
+    for (const json& r : records) {
+        TCell cell;
+        const std::size_t index = r["run"].get<std::size_t>();
+        cell.Picture =
+            QImage(QString::fromStdString((dir / "runs" / RunName(index) / "final.png").string()));
+        any = any || !cell.Picture.isNull();
+        QString label = QString::fromStdString(RunName(index));
+        for (const char* key : varying)
+            label += QString(" %1=%2").arg(key, QString::fromStdString(FieldText(r[key])));
+        if (r["status"] != "ok") label += QStringLiteral(" (failed)");
+        cell.Label = label;
+        cells.push_back(std::move(cell));
+    }
+    if (!any) return false;
+    constexpr int kThumb = 240, kLabel = 46, kGap = 6; // three lines of label
+    const int columns = int(std::ceil(std::sqrt(double(cells.size()))));
+    const int rows = int((cells.size() + std::size_t(columns) - 1) / std::size_t(columns));
+    int thumbH = 0;
+    for (const TCell& c : cells)
+        if (!c.Picture.isNull())
+            thumbH = std::max(thumbH, c.Picture.height() * kThumb / std::max(1, c.Picture.width()));
+    thumbH = std::clamp(thumbH, 1, kThumb * 2);
+    const int cellW = kThumb + kGap, cellH = thumbH + kLabel + kGap;
+    QImage sheet(columns * cellW + kGap, rows * cellH + kGap, QImage::Format_RGB32);
+    if (sheet.isNull()) return false;
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    QFont font = painter.font();
+    font.setPixelSize(11);
+    painter.setFont(font);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const int x = kGap + int(i % std::size_t(columns)) * cellW;
+        const int y = kGap + int(i / std::size_t(columns)) * cellH;
+        const QRect box(x, y, kThumb, thumbH);
+        if (cells[i].Picture.isNull()) {
+            painter.fillRect(box, QColor(220, 220, 220));
+        } else {
+            const QImage thumb =
+                cells[i].Picture.scaled(box.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            painter.drawImage(x + (kThumb - thumb.width()) / 2, y, thumb);
+        }
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(x, y + thumbH + 2, kThumb, kLabel - 2),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, cells[i].Label);
+    }
+    painter.end();
+    return EncodePng(sheet, png);
+}
+#endif
+
+// summary.csv and contact.png from the runs' records. 0 when every run of the sweep is done
+// and ok, 1 when some failed or are not done yet.
+int Merge(const fs::path& dir) {
+    std::vector<json> records;
+    std::size_t total = 0;
+    std::error_code ec;
+    if (!fs::is_directory(dir / "runs", ec))
+        CommandLineError("sweep-merge: " + (dir / "runs").string() + " is not a folder");
+    std::vector<fs::path> runs;
+    for (const auto& entry : fs::directory_iterator(dir / "runs", ec))
+        if (entry.is_directory()) runs.push_back(entry.path());
+    std::sort(runs.begin(), runs.end());
+    for (const fs::path& run : runs) {
+        std::string text;
+        if (ReadWholeFile((run / kRunFile).string(), text)) continue; // not done yet
+        try {
+            json r = json::parse(text);
+            total = std::max(total, r.at("of").get<std::size_t>());
+            records.push_back(std::move(r));
+        } catch (const json::exception&) {
+            CommandLineError("sweep-merge: " + (run / kRunFile).string() + " is damaged");
+        }
+    }
+    std::string csv = "run,file,start,cycles,energy,max_bodies,status,cycles_run,bodies,active,"
+                      "points,limit,seconds,message\n";
+    bool allOk = true;
+    for (const json& r : records) {
+        std::string row;
+        for (const char* key :
+             {"run", "file", "start", "cycles", "energy", "max_bodies", "status", "cycles_run",
+              "bodies", "active", "points", "limit", "seconds", "message"}) {
+            if (!row.empty()) row += ",";
+            row += CsvField(r.contains(key) ? FieldText(r[key]) : std::string());
+        }
+        csv += row + "\n";
+        allOk = allOk && r["status"] == "ok";
+    }
+    if (int err = WriteFileAtomically((dir / "summary.csv").string(), csv))
+        CommandLineError("cannot write " + (dir / "summary.csv").string() + ": " +
+                         std::strerror(err));
+#if GROWSIM_HAVE_RENDER
+    {
+        if (!QGuiApplication::instance()) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& t) {
+                if (type == QtCriticalMsg || type == QtFatalMsg)
+                    std::cerr << "growsim-cli: " << t.toStdString() << '\n';
+            });
+        }
+        static int argc = 1;
+        static char name[] = "growsim-cli";
+        static char* argv[] = {name, nullptr};
+        std::unique_ptr<QGuiApplication> app;
+        if (!QGuiApplication::instance()) app = std::make_unique<QGuiApplication>(argc, argv);
+        QByteArray png;
+        if (ContactSheet(records, dir, png)) {
+            if (int err =
+                    WriteFileAtomically((dir / "contact.png").string(),
+                                        std::string_view(png.constData(), std::size_t(png.size()))))
+                CommandLineError("cannot write " + (dir / "contact.png").string() + ": " +
+                                 std::strerror(err));
+        }
+    }
+#endif
+    if (records.size() < total) {
+        std::cerr << "growsim-cli: " << total - records.size() << " of " << total
+                  << " runs are not done yet\n";
+        return 1;
+    }
+    return allOk ? 0 : 1;
+}
+
+} // namespace
+
+int SweepCommand(const TSweepOptions& o) {
+    const TPlan plan = ReadPlan(o.Plan);
+    const TSettings defaults = PlanSettings(plan);
+    const fs::path out = o.Out;
+    std::error_code ec;
+    fs::create_directories(out / "runs", ec);
+    if (ec || ::access((out / "runs").c_str(), W_OK) != 0)
+        CommandLineError("--out: cannot write into " + (out / "runs").string() +
+                         (ec ? ": " + ec.message() : std::string()));
+    const std::size_t total = plan.RunCount();
+    std::vector<TRunValues> todo;
+    bool allOk = true;
+    for (std::size_t i = 0; i < total; ++i) {
+        if (o.Tasks > 0 && i % std::size_t(o.Tasks) != std::size_t(o.Task)) continue;
+        const fs::path dir = out / "runs" / RunName(i);
+        std::string done;
+        if (!ReadWholeFile((dir / kRunFile).string(), done)) {
+            // Done before: skipped, counted as it ended.
+            allOk = allOk && done.find("\"status\":\"ok\"") != std::string::npos;
+            continue;
+        }
+        todo.push_back(RunAt(plan, i));
+    }
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t jobs = o.Jobs > 0 ? std::size_t(o.Jobs) : cores;
+    const int threads = o.Threads > 0 ? o.Threads : 1;
+    std::map<pid_t, TChild> running;
+    std::size_t next = 0, finished = 0;
+    while (next < todo.size() || !running.empty()) {
+        while (next < todo.size() && running.size() < jobs) {
+            const TRunValues& v = todo[next++];
+            const fs::path dir = out / "runs" / RunName(v.Index);
+            fs::create_directories(dir, ec);
+            const bool resume = plan.CheckpointEvery > 0 && fs::exists(dir / kCheckpointFile);
+            const pid_t pid = Spawn(RunArguments(plan, v, dir, threads, resume), dir / ".run.out",
+                                    dir / ".run.err");
+            if (pid < 0)
+                CommandLineError(std::string("cannot start a run: ") + std::strerror(errno));
+            running.emplace(pid, TChild{pid, v, dir, std::chrono::steady_clock::now()});
+        }
+        int status = 0;
+        const pid_t pid = ::waitpid(-1, &status, 0);
+        if (pid < 0) {
+            if (errno == EINTR) continue;
+            CommandLineError(std::string("waiting for a run: ") + std::strerror(errno));
+        }
+        const auto it = running.find(pid);
+        if (it == running.end()) continue;
+        const TChild child = it->second;
+        running.erase(it);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - child.Started).count();
+        std::string stdoutText, stderrText;
+        (void)ReadWholeFile((child.Dir / ".run.out").string(), stdoutText);
+        (void)ReadWholeFile((child.Dir / ".run.err").string(), stderrText);
+        json record = RunRecord(defaults, child.Values, total);
+        Finish(record, status, stdoutText, stderrText, seconds);
+        if (int err = WriteFileAtomically((child.Dir / kRunFile).string(), record.dump(2) + "\n"))
+            CommandLineError("cannot write " + (child.Dir / kRunFile).string() + ": " +
+                             std::strerror(err));
+        // The record is the run's end: what was only there to get it there goes.
+        fs::remove(child.Dir / ".run.out", ec);
+        fs::remove(child.Dir / ".run.err", ec);
+        fs::remove(child.Dir / kCheckpointFile, ec);
+        allOk = allOk && record["status"] == "ok";
+        ++finished;
+        if (o.Progress)
+            std::cerr << "run " << RunName(child.Values.Index) << ": "
+                      << FieldText(record["status"]) << ", " << FieldText(record["seconds"])
+                      << " s (" << finished << " of " << todo.size() << ")\n";
+    }
+    // The sweep's table and sheet once every run of it is done.
+    bool everyRun = true;
+    for (std::size_t i = 0; i < total && everyRun; ++i)
+        everyRun = fs::exists(out / "runs" / RunName(i) / kRunFile);
+    if (everyRun) return Merge(out);
+    return allOk ? 0 : 1;
+}
+
+int SweepMergeCommand(const std::string& dir) {
+    return Merge(dir);
+}
+
+} // namespace growsim
