@@ -247,6 +247,7 @@ struct TChild {
     TRunValues Values;
     fs::path Dir;
     std::chrono::steady_clock::time_point Started;
+    bool Resumed; // from the checkpoint a killed sweep left
 };
 
 pid_t Spawn(const std::vector<std::string>& args, const fs::path& out, const fs::path& err) {
@@ -520,7 +521,7 @@ int SweepCommand(const TSweepOptions& o) {
                                     dir / ".run.err");
             if (pid < 0)
                 CommandLineError(std::string("cannot start a run: ") + std::strerror(errno));
-            running.emplace(pid, TChild{pid, v, dir, std::chrono::steady_clock::now()});
+            running.emplace(pid, TChild{pid, v, dir, std::chrono::steady_clock::now(), resume});
         }
         int status = 0;
         const pid_t pid = ::waitpid(-1, &status, 0);
@@ -539,6 +540,7 @@ int SweepCommand(const TSweepOptions& o) {
         (void)ReadWholeFile((child.Dir / ".run.err").string(), stderrText);
         json record = RunRecord(defaults, child.Values, total);
         Finish(record, status, stdoutText, stderrText, seconds);
+        record["resumed"] = child.Resumed;
         if (int err = WriteFileAtomically((child.Dir / kRunFile).string(), record.dump(2) + "\n"))
             CommandLineError("cannot write " + (child.Dir / kRunFile).string() + ": " +
                              std::strerror(err));

@@ -1,0 +1,270 @@
+// Sweeps and checkpoints through the runner as a user runs it: a plan's runs, their table,
+// resuming after a kill, tasks spread over GNU parallel, and a run continued from its state.
+#include "cli_runner.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+using namespace growsim::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A folder of its own for each test, with the chromosome files its plans name.
+class SweepTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("growsim-sweep-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        for (const char* name : {"plant.chr", "colony.chr", "population.chr"})
+            fs::copy_file(fs::path(GROWSIM_SOURCE_DIR) / "examples" / name, dir_ / name);
+        Write("bad.chr", "PART Root {\nTHRESHOLD q\n}\n");
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string Q(const std::string& name) const { return "'" + Path(name) + "'"; }
+    void Write(const std::string& name, const std::string& text) const {
+        std::ofstream(dir_ / name, std::ios::binary) << text;
+    }
+    std::vector<std::vector<std::string>> Summary(const std::string& out) const {
+        std::vector<std::vector<std::string>> rows;
+        std::istringstream lines(ReadAll(dir_ / out / "summary.csv"));
+        std::string line;
+        while (std::getline(lines, line)) {
+            rows.emplace_back();
+            std::istringstream fields(line);
+            std::string field;
+            while (std::getline(fields, field, ','))
+                rows.back().push_back(field);
+        }
+        return rows;
+    }
+    // The summary without its seconds column, which no two sweeps share.
+    std::vector<std::vector<std::string>> Timeless(const std::string& out) const {
+        auto rows = Summary(out);
+        for (auto& r : rows)
+            if (r.size() > 12) r.erase(r.begin() + 12);
+        return rows;
+    }
+
+    fs::path dir_;
+};
+
+const char* const kPlan = R"({
+  // two files, two energies, two lengths: eight runs
+  "files": ["colony.chr", "plant.chr"],
+  "cycles": [60, 150],
+  "energy": [20, 100],
+  "max_bodies": [0],
+  "outputs": ["dump", "png", "series"],
+  "size": "120x90", "fit": true
+})";
+
+} // namespace
+
+// Every run in index order (files outermost, then cycles, then energy), each the very run that
+// `growsim-cli run` makes of its values; the sheet; and nothing done twice.
+TEST_F(SweepTest, APlansRunsAreTheRunnersOwn) {
+    Write("plan.json", kPlan);
+    CliResult r = RunCli("sweep " + Q("plan.json") + " --out " + Q("out") + " --jobs 3");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto rows = Summary("out");
+    ASSERT_EQ(rows.size(), 9u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"run", "file", "start", "cycles", "energy",
+                                                 "max_bodies", "status", "cycles_run", "bodies",
+                                                 "active", "points", "limit", "seconds",
+                                                 "message"}));
+    EXPECT_EQ(std::vector<std::string>(rows[1].begin(), rows[1].begin() + 7),
+              (std::vector<std::string>{"0", "colony.chr", "", "60", "20", "0", "ok"}));
+    EXPECT_EQ(std::vector<std::string>(rows[8].begin(), rows[8].begin() + 7),
+              (std::vector<std::string>{"7", "plant.chr", "", "150", "100", "0", "ok"}));
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "out" / "contact.png"));
+    // Run 6: plant.chr, 150 cycles, energy 20.
+    const fs::path six = dir_ / "out" / "runs" / "000006";
+    CliResult alone = RunCli("run " + Q("plant.chr") + " --cycles 150 --energy 20 --max-bodies 0 " +
+                             "--dump " + Q("six.json") + " --series " + Q("six.csv"));
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    EXPECT_EQ(ReadAll(six / "dump.json"), ReadAll(dir_ / "six.json"));
+    EXPECT_EQ(ReadAll(six / "series.csv"), ReadAll(dir_ / "six.csv"));
+    EXPECT_EQ("cycles=" + rows[7][7] + " bodies=" + rows[7][8] + " active=" + rows[7][9] +
+                  " points=" + rows[7][10] + " limit=" + rows[7][11] + "\n",
+              alone.out);
+    const auto record = nlohmann::json::parse(ReadAll(six / "run.json"));
+    EXPECT_EQ(record["status"], "ok");
+    EXPECT_EQ(record["energy"], 20);
+
+    // Again: every run is done, none is made anew; a run whose record is gone is made again.
+    const auto written = fs::last_write_time(six / "dump.json");
+    fs::remove(dir_ / "out" / "runs" / "000002" / "run.json");
+    CliResult again = RunCli("sweep " + Q("plan.json") + " --out " + Q("out") + " --progress");
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.err, "run 000002: ok, " + nlohmann::json::parse(ReadAll(
+                                                  dir_ / "out/runs/000002/run.json"))["seconds"]
+                                                  .dump() +
+                             " s (1 of 1)\n");
+    EXPECT_EQ(fs::last_write_time(six / "dump.json"), written);
+    EXPECT_EQ(Timeless("out"), [&] {
+        auto t = rows;
+        for (auto& r : t)
+            r.erase(r.begin() + 12);
+        return t;
+    }());
+}
+
+// A run that fails is recorded with its message; the others go on; the status says so.
+TEST_F(SweepTest, AFailedRunIsRecordedAndTheSweepGoesOn) {
+    Write("plan.json", R"({"files": ["bad.chr", "colony.chr"], "cycles": [5],
+                           "start": [null, "nope"]})");
+    CliResult r = RunCli("sweep " + Q("plan.json") + " --out " + Q("out"));
+    EXPECT_EQ(r.status, 1) << r.err;
+    const auto rows = Summary("out");
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[1][6], "failed");
+    EXPECT_EQ(rows[1][13], "Стр.2"); // the file's message, its first line
+    EXPECT_EQ(rows[3][6], "ok");
+    EXPECT_EQ(rows[4][6], "failed");
+    EXPECT_NE(rows[4][13].find("no chromosome named nope"), std::string::npos) << rows[4][13];
+}
+
+// A bad plan: one line naming the key or the file, status 2, and no run.
+TEST_F(SweepTest, ABadPlanIsRefusedBeforeAnyRun) {
+    const struct {
+        const char* plan;
+        const char* named;
+    } cases[] = {
+        {"{\"files\": [\"colony.chr\"", "not JSON"},
+        {"[1]", "not a JSON object"},
+        {"{\"cycles\": [5]}", "\"files\" is missing"},
+        {"{\"files\": [\"colony.chr\"], \"colour\": 1}", "unknown key \"colour\""},
+        {"{\"files\": \"colony.chr\"}", "\"files\" must be a list"},
+        {"{\"files\": [\"colony.chr\"], \"energy\": []}", "\"energy\" is an empty list"},
+        {"{\"files\": [\"colony.chr\"], \"cycles\": [\"5\"]}", "\"cycles\" takes whole numbers"},
+        {"{\"files\": [\"colony.chr\"], \"fit\": 1}", "\"fit\" takes true or false"},
+        {"{\"files\": [\"colony.chr\"], \"outputs\": [\"movie\"]}", "not \"movie\""},
+        {"{\"files\": [\"colony.chr\"], \"size\": \"big\"}", "\"size\" takes \"WxH\""},
+        {"{\"files\": [\"colony.chr\", \"gone.chr\"]}", "no such file"},
+    };
+    for (const auto& c : cases) {
+        Write("plan.json", c.plan);
+        CliResult r = RunCli("sweep " + Q("plan.json") + " --out " + Q("out"));
+        EXPECT_EQ(r.status, 2) << c.plan;
+        EXPECT_NE(r.err.find(c.named), std::string::npos) << c.plan << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_FALSE(fs::exists(dir_ / "out")) << c.plan;
+    }
+    CliResult noOut = RunCli("sweep " + Q("plan.json"));
+    EXPECT_EQ(noOut.status, 2);
+    CliResult badTask = RunCli("sweep " + Q("plan.json") + " --out x --task 3 --tasks 3");
+    EXPECT_EQ(badTask.status, 2);
+}
+
+// Tasks spread over GNU parallel, each writing only its own runs, then merged: the table of
+// the sweep on one machine.
+TEST_F(SweepTest, TasksOverGnuParallelMergeIntoTheSameTable) {
+    Write("plan.json", kPlan);
+    ASSERT_EQ(RunCli("sweep " + Q("plan.json") + " --out " + Q("local")).status, 0);
+    const std::string command = "parallel --halt now,fail=1 '" + std::string(GROWSIM_CLI_PATH) +
+                                "' sweep " + Q("plan.json") + " --out " + Q("spread") +
+                                " --task {} --tasks 3 ::: 0 1 2";
+    ASSERT_EQ(std::system((command + " >/dev/null 2>&1").c_str()), 0) << command;
+    for (int run = 0; run < 8; ++run) {
+        char name[8];
+        std::snprintf(name, sizeof name, "%06d", run);
+        EXPECT_TRUE(fs::exists(dir_ / "spread" / "runs" / name / "run.json")) << run;
+        EXPECT_EQ(ReadAll(dir_ / "spread" / "runs" / name / "dump.json"),
+                  ReadAll(dir_ / "local" / "runs" / name / "dump.json"));
+    }
+    // One task alone writes only its share.
+    ASSERT_EQ(RunCli("sweep " + Q("plan.json") + " --out " + Q("one") + " --task 1 --tasks 3")
+                  .status,
+              0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "one" / "runs"), {}), 3); // 1, 4, 7
+    EXPECT_FALSE(fs::exists(dir_ / "one" / "summary.csv"));
+    EXPECT_EQ(RunCli("sweep-merge " + Q("one")).status, 1); // five runs not done yet
+    ASSERT_EQ(RunCli("sweep-merge " + Q("spread")).status, 0);
+    EXPECT_EQ(Timeless("spread"), Timeless("local"));
+}
+
+// A sweep killed at any moment and started again finishes exactly the missing runs, a run with
+// a checkpoint from there, and ends as the sweep that was never killed.
+TEST_F(SweepTest, AKilledSweepResumesFromItsCheckpoints) {
+    Write("plan.json", R"({"files": ["population.chr"], "cycles": [700], "energy": [3000, 2000],
+                           "max_bodies": [0], "outputs": ["dump", "series"],
+                           "checkpoint_every": 100})");
+    const std::string sweep = "'" + std::string(GROWSIM_CLI_PATH) + "' sweep " + Q("plan.json") +
+                              " --jobs 1 --out ";
+    ASSERT_EQ(std::system((sweep + Q("straight") + " >/dev/null 2>&1").c_str()), 0);
+    const fs::path checkpoint = dir_ / "killed" / "runs" / "000000" / "checkpoint.gstate";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        ::execl("/bin/sh", "sh", "-c", (sweep + Q("killed") + " >/dev/null 2>&1").c_str(),
+                nullptr);
+        ::_exit(127);
+    }
+    ::setpgid(pid, pid);
+    for (int i = 0; i < 2000 && !fs::exists(checkpoint); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(fs::exists(checkpoint));
+    ::kill(-pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_FALSE(fs::exists(dir_ / "killed" / "runs" / "000000" / "run.json"));
+    CliResult again = RunCli("sweep " + Q("plan.json") + " --out " + Q("killed"));
+    ASSERT_EQ(again.status, 0) << again.err;
+    const auto record = nlohmann::json::parse(ReadAll(dir_ / "killed/runs/000000/run.json"));
+    EXPECT_EQ(record["resumed"], true); // from its checkpoint, not from cycle 0
+    for (const char* run : {"000000", "000001"}) {
+        EXPECT_EQ(ReadAll(dir_ / "killed/runs" / run / "dump.json"),
+                  ReadAll(dir_ / "straight/runs" / run / "dump.json"))
+            << run;
+        EXPECT_EQ(ReadAll(dir_ / "killed/runs" / run / "series.csv"),
+                  ReadAll(dir_ / "straight/runs" / run / "series.csv"))
+            << run;
+        EXPECT_FALSE(fs::exists(dir_ / "killed/runs" / run / "checkpoint.gstate"));
+    }
+    EXPECT_EQ(Timeless("killed"), Timeless("straight"));
+}
+
+// A run continued from any of its checkpoints ends where the run ends; what the state keeps
+// is not given again; a damaged state is refused.
+TEST_F(SweepTest, ARunResumedFromItsStateEndsWhereItWouldHave) {
+    const std::string common =
+        "run " + Q("population.chr") + " --energy 200 --max-bodies 0 --cycles 400";
+    CliResult full = RunCli(common + " --dump " + Q("full.json"));
+    ASSERT_EQ(full.status, 0) << full.err;
+    for (int at : {1, 150, 300}) {
+        const std::string state = Q("at" + std::to_string(at) + ".gstate");
+        ASSERT_EQ(RunCli("run " + Q("population.chr") + " --energy 200 --max-bodies 0 --cycles " +
+                         std::to_string(at) + " --checkpoint " + state + " --checkpoint-every " +
+                         std::to_string(at))
+                      .status,
+                  0);
+        // That run was asked for `at` cycles: the count to reach is given anew.
+        CliResult resumed =
+            RunCli("resume " + state + " --cycles 400 --dump " + Q("resumed.json"));
+        ASSERT_EQ(resumed.status, 0) << resumed.err;
+        EXPECT_EQ(resumed.out, full.out);
+        EXPECT_EQ(ReadAll(dir_ / "resumed.json"), ReadAll(dir_ / "full.json")) << "from " << at;
+    }
+    EXPECT_EQ(RunCli("resume " + Q("at150.gstate") + " --energy 5").status, 2);
+    std::string text = ReadAll(dir_ / "at150.gstate");
+    text[text.size() / 2] ^= 1;
+    Write("edited.gstate", text);
+    CliResult edited = RunCli("resume " + Q("edited.gstate"));
+    EXPECT_EQ(edited.status, 1);
+    EXPECT_NE(edited.err.find("не принят"), std::string::npos) << edited.err;
+    EXPECT_EQ(RunCli("run " + Q("colony.chr") + " --checkpoint " + Q("c.gstate")).status, 2);
+}
