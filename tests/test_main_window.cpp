@@ -117,7 +117,7 @@ private slots:
         QCOMPARE(picture.pixel(cx, cy), qRgb(0, 128, 0));
         // The real dialog: "*.chr", extension chr, starting in the working folder.
         QFileDialog* dialog = f.OpenDialog();
-        QCOMPARE(dialog->nameFilters(), QStringList({"*.chr"}));
+        QCOMPARE(dialog->nameFilters(), QStringList({"*.chr", "Состояние (*.gstate)"}));
         QCOMPARE(dialog->defaultSuffix(), QString("chr"));
         QCOMPARE(QDir(dialog->directory()).canonicalPath(), QDir(box_.Path(".")).canonicalPath());
         // Cancelling the dialog changes nothing.

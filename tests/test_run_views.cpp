@@ -1,6 +1,8 @@
 // Watching a run in the window: the plot window, recording frames, following the file on disk,
 // the recent files and a body's tool tip, each through the events a user makes.
+#include "cli_runner.h"
 #include "render/Pictures.h"
+#include "state_digest.h"
 #include "ui/plot_f.h"
 #include "window_sandbox.h"
 
@@ -14,9 +16,11 @@
 #include <QLineSeries>
 #include <QLogValueAxis>
 #include <QMenu>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
+#include <QUrl>
 #include <functional>
 #include <memory>
 
@@ -324,6 +328,53 @@ private slots:
         expected.removeAll(written[5]);
         expected.prepend(written[5]);
         QCOMPARE(Open().RecentFiles, expected);
+    }
+
+    // The run saved from the context menu, then opened again by dropping the file: the same
+    // moment, which goes on as the run itself went on; a damaged state is refused.
+    void aSavedStateOpensAtItsMoment() {
+        TMainForm& f = Loaded("grow.chr", "PART Tip {\nTHRESHOLD 12\n}\nPART Stem {\nTHRESHOLD 9\n"
+                                          "CHILD PART=Stem\nCHILD PART=Tip ANGLE=30\n}\n");
+        f.ChromosomesComboBox->setCurrentIndex(1);
+        f.ChromosomesComboBoxClick();
+        for (int i = 0; i < 25; ++i)
+            Key(Qt::Key_F6);
+        const QString path = box_.Path("moment.gstate");
+        f.ChooseStateFile = [&] { return path; };
+        QVERIFY(FromContextMenu("Сохранить состояние..."));
+        QVERIFY(QFileInfo(path).isFile());
+        QCOMPARE(f.StatusBar1->currentMessage(), "Состояние сохранено: " + path);
+        for (int i = 0; i < 15; ++i)
+            Key(Qt::Key_F6);
+        const auto later = testing::DigestOf(*f.Task, 40, ProcessRandom().RandomState);
+        const std::size_t rows = f.Series.Rows().size();
+
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(&f, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(&f, &drop);
+        QCOMPARE(f.StepCount, 25);
+        QCOMPARE(f.PanelText(TMainForm::kFilePanel), path);
+        QCOMPARE(f.ChromosomesComboBox->currentText(), QString("STEM"));
+        QCOMPARE(f.Series.Rows().size(), std::size_t(26)); // its series came with it
+        for (int i = 0; i < 15; ++i)
+            Key(Qt::Key_F6);
+        QCOMPARE(testing::DigestOf(*f.Task, 40, ProcessRandom().RandomState), later);
+        QVERIFY(f.Task->BodyCount() > 3);
+        QCOMPARE(f.Series.Rows().size(), rows);
+        QVERIFY(messages_.isEmpty());
+
+        std::string text = testing::ReadAll(path.toStdString());
+        text[text.size() / 2] ^= 1;
+        box_.Write("damaged.gstate", text);
+        f.ChooseFile = [&] { return box_.Path("damaged.gstate"); };
+        Key(Qt::Key_O, Qt::ControlModifier);
+        QVERIFY(!f.Task);
+        QCOMPARE(messages_.size(), 1);
+        QVERIFY2(messages_.front().contains("не принят"), qPrintable(messages_.front()));
     }
 
     // Holding the pointer over a body tells what it is.

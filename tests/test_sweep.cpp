@@ -82,10 +82,10 @@ TEST_F(SweepTest, APlansRunsAreTheRunnersOwn) {
     ASSERT_EQ(r.status, 0) << r.err;
     const auto rows = Summary("out");
     ASSERT_EQ(rows.size(), 9u);
-    EXPECT_EQ(rows[0], (std::vector<std::string>{"run", "file", "start", "cycles", "energy",
-                                                 "max_bodies", "status", "cycles_run", "bodies",
-                                                 "active", "points", "limit", "seconds",
-                                                 "message"}));
+    EXPECT_EQ(rows[0],
+              (std::vector<std::string>{"run", "file", "start", "cycles", "energy", "max_bodies",
+                                        "status", "cycles_run", "bodies", "active", "points",
+                                        "limit", "seconds", "message"}));
     EXPECT_EQ(std::vector<std::string>(rows[1].begin(), rows[1].begin() + 7),
               (std::vector<std::string>{"0", "colony.chr", "", "60", "20", "0", "ok"}));
     EXPECT_EQ(std::vector<std::string>(rows[8].begin(), rows[8].begin() + 7),
@@ -110,10 +110,11 @@ TEST_F(SweepTest, APlansRunsAreTheRunnersOwn) {
     fs::remove(dir_ / "out" / "runs" / "000002" / "run.json");
     CliResult again = RunCli("sweep " + Q("plan.json") + " --out " + Q("out") + " --progress");
     ASSERT_EQ(again.status, 0) << again.err;
-    EXPECT_EQ(again.err, "run 000002: ok, " + nlohmann::json::parse(ReadAll(
-                                                  dir_ / "out/runs/000002/run.json"))["seconds"]
-                                                  .dump() +
-                             " s (1 of 1)\n");
+    EXPECT_EQ(
+        again.err,
+        "run 000002: ok, " +
+            nlohmann::json::parse(ReadAll(dir_ / "out/runs/000002/run.json"))["seconds"].dump() +
+            " s (1 of 1)\n");
     EXPECT_EQ(fs::last_write_time(six / "dump.json"), written);
     EXPECT_EQ(Timeless("out"), [&] {
         auto t = rows;
@@ -187,9 +188,8 @@ TEST_F(SweepTest, TasksOverGnuParallelMergeIntoTheSameTable) {
                   ReadAll(dir_ / "local" / "runs" / name / "dump.json"));
     }
     // One task alone writes only its share.
-    ASSERT_EQ(RunCli("sweep " + Q("plan.json") + " --out " + Q("one") + " --task 1 --tasks 3")
-                  .status,
-              0);
+    ASSERT_EQ(
+        RunCli("sweep " + Q("plan.json") + " --out " + Q("one") + " --task 1 --tasks 3").status, 0);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "one" / "runs"), {}), 3); // 1, 4, 7
     EXPECT_FALSE(fs::exists(dir_ / "one" / "summary.csv"));
     EXPECT_EQ(RunCli("sweep-merge " + Q("one")).status, 1); // five runs not done yet
@@ -203,15 +203,14 @@ TEST_F(SweepTest, AKilledSweepResumesFromItsCheckpoints) {
     Write("plan.json", R"({"files": ["population.chr"], "cycles": [700], "energy": [3000, 2000],
                            "max_bodies": [0], "outputs": ["dump", "series"],
                            "checkpoint_every": 100})");
-    const std::string sweep = "'" + std::string(GROWSIM_CLI_PATH) + "' sweep " + Q("plan.json") +
-                              " --jobs 1 --out ";
+    const std::string sweep =
+        "'" + std::string(GROWSIM_CLI_PATH) + "' sweep " + Q("plan.json") + " --jobs 1 --out ";
     ASSERT_EQ(std::system((sweep + Q("straight") + " >/dev/null 2>&1").c_str()), 0);
     const fs::path checkpoint = dir_ / "killed" / "runs" / "000000" / "checkpoint.gstate";
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::setpgid(0, 0);
-        ::execl("/bin/sh", "sh", "-c", (sweep + Q("killed") + " >/dev/null 2>&1").c_str(),
-                nullptr);
+        ::execl("/bin/sh", "sh", "-c", (sweep + Q("killed") + " >/dev/null 2>&1").c_str(), nullptr);
         ::_exit(127);
     }
     ::setpgid(pid, pid);
@@ -253,8 +252,7 @@ TEST_F(SweepTest, ARunResumedFromItsStateEndsWhereItWouldHave) {
                       .status,
                   0);
         // That run was asked for `at` cycles: the count to reach is given anew.
-        CliResult resumed =
-            RunCli("resume " + state + " --cycles 400 --dump " + Q("resumed.json"));
+        CliResult resumed = RunCli("resume " + state + " --cycles 400 --dump " + Q("resumed.json"));
         ASSERT_EQ(resumed.status, 0) << resumed.err;
         EXPECT_EQ(resumed.out, full.out);
         EXPECT_EQ(ReadAll(dir_ / "resumed.json"), ReadAll(dir_ / "full.json")) << "from " << at;

@@ -71,7 +71,7 @@ void TPaintBox::contextMenuEvent(QContextMenuEvent* e) {
          form_.WatchAction, form_.SettingsAction},
         {form_.RunPauseAction, form_.StepAction},
         {form_.ZoomInAction, form_.ZoomOutAction, form_.FitAction, form_.ActualSizeAction},
-        {form_.PlotAction, form_.RecordAction, form_.ExportAction},
+        {form_.PlotAction, form_.RecordAction, form_.ExportAction, form_.SaveStateAction},
         {form_.AboutAction},
     };
     for (const auto& group : groups) {

@@ -6,6 +6,7 @@
 #include "common/Version.h"
 #include "common/WholeFiles.h"
 #include "model/ChromosomeFile.h"
+#include "model/StateFile.h"
 #include "render/Pictures.h"
 #include "render/SceneRenderer.h"
 #include "ui/PaintBox.h"
@@ -203,6 +204,8 @@ void TMainForm::CreateActions() {
     WatchAction = MakeExtraAction("WatchAction", "Следить за файлом", "");
     WatchAction->setCheckable(true);
     connect(WatchAction, &QAction::triggered, this, [this] { WatchActionExecute(); });
+    SaveStateAction = MakeExtraAction("SaveStateAction", "Сохранить состояние...", "");
+    connect(SaveStateAction, &QAction::triggered, this, [this] { SaveStateActionExecute(); });
     RecentMenu = new QMenu(QStringLiteral("Недавние файлы"), this);
     RecentMenu->setObjectName("RecentMenu");
     RecentMenu->setEnabled(false);
@@ -359,6 +362,13 @@ void TMainForm::InstallDialogs() {
         background = TBackground(backgrounds->currentIndex());
         return true;
     };
+    ChooseStateFile = [this]() {
+        QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить состояние"),
+                                                    QString::fromStdString(WorkDir),
+                                                    QStringLiteral("Состояние (*.gstate)"));
+        if (!path.isEmpty() && !IsStateFile(path)) path += kStateExtension;
+        return path;
+    };
     ChooseRecordFolder = [this]() {
         return QFileDialog::getExistingDirectory(this, QStringLiteral("Папка для кадров"),
                                                  QString::fromStdString(WorkDir));
@@ -452,7 +462,7 @@ QFileDialog* TMainForm::OpenDialog() {
         OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
         static TNameOnlyIcons icons; // outlives every dialog
         OpenDialog1->setIconProvider(&icons);
-        OpenDialog1->setNameFilter("*.chr");
+        OpenDialog1->setNameFilters({"*.chr", QStringLiteral("Состояние (*.gstate)")});
         OpenDialog1->setDefaultSuffix("chr");
         OpenDialog1->setFileMode(QFileDialog::ExistingFile);
         OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
@@ -654,8 +664,9 @@ void TMainForm::ResetTask() {
     for (int panel : {1, 3, 7, 5})
         Panels[panel]->setText(QString());
     Panels[kFilePanel]->setToolTip(QString());
-    for (QAction* a : {ReStartAction, RunAction, PauseAction, ZoomInAction, ZoomOutAction,
-                       RunPauseAction, StepAction, FitAction, ActualSizeAction, ExportAction})
+    for (QAction* a :
+         {ReStartAction, RunAction, PauseAction, ZoomInAction, ZoomOutAction, RunPauseAction,
+          StepAction, FitAction, ActualSizeAction, ExportAction, SaveStateAction})
         a->setEnabled(false);
     ChromosomesComboBox->setEditText(QString());
     ChromosomesComboBox->clear();
@@ -668,6 +679,10 @@ void TMainForm::ReportLineError(const QString& text) {
 }
 
 void TMainForm::LoadChromosomeFile(const QString& fileName) {
+    if (IsStateFile(fileName)) {
+        LoadStateFile(fileName);
+        return;
+    }
     const QString name = fileName; // a reload passes the panel's text, which the reset clears
     ResetTask();
     TLoaderHost host = HostWithDefaults(*this);
@@ -679,7 +694,8 @@ void TMainForm::LoadChromosomeFile(const QString& fileName) {
     };
     std::unique_ptr<TTask> task;
     try {
-        task = growsim::LoadChromosomeFile(QFile::encodeName(name).toStdString(), host);
+        task = growsim::LoadChromosomeFile(QFile::encodeName(name).toStdString(), host,
+                                           ProcessRandom(), &LoadedText);
     } catch (const std::bad_alloc&) {
         ResetTask();
         ShowMessage(QStringLiteral("Недостаточно памяти для загрузки файла \"%1\".").arg(name));
@@ -690,6 +706,9 @@ void TMainForm::LoadChromosomeFile(const QString& fileName) {
         return;
     }
     Task = std::move(task);
+    LoadedName = QFile::encodeName(name).toStdString();
+    LoadedActiveColor = DefActiveColor;
+    LoadedThreshold = DefThresholdEnergy;
     RememberRecent(QFileInfo(name).absoluteFilePath());
     if (WatchAction->isChecked()) Watch(QFileInfo(name).absoluteFilePath());
     TChartKinds kinds;
@@ -707,8 +726,9 @@ void TMainForm::LoadChromosomeFile(const QString& fileName) {
     Panels[kFilePanel]->setText(name);
     Panels[kFilePanel]->setToolTip(name); // whole, however narrow the panel
     ShowZoom();
-    for (QAction* a : {ReStartAction, RunAction, PauseAction, ZoomInAction, ZoomOutAction,
-                       RunPauseAction, StepAction, FitAction, ActualSizeAction, ExportAction})
+    for (QAction* a :
+         {ReStartAction, RunAction, PauseAction, ZoomInAction, ZoomOutAction, RunPauseAction,
+          StepAction, FitAction, ActualSizeAction, ExportAction, SaveStateAction})
         a->setEnabled(true);
     ChromosomesComboBox->setEnabled(true);
     ChromosomesComboBox->setCurrentIndex(0);
@@ -764,6 +784,104 @@ void TMainForm::ReStartActionExecute() {
 void TMainForm::Census() {
     Series.Record(*Task, StepCount, true);
     PlotForm->SeriesChanged();
+}
+
+bool TMainForm::IsStateFile(const QString& fileName) {
+    return fileName.endsWith(QLatin1String(kStateExtension), Qt::CaseInsensitive);
+}
+
+bool TMainForm::LoadStateFile(const QString& fileName) {
+    const QString name = fileName;
+    ResetTask();
+    std::string bytes;
+    if (int err = ReadWholeFile(QFile::encodeName(name).toStdString(), bytes)) {
+        ShowMessage(QStringLiteral("Не удалось прочитать файл \"%1\": %2.")
+                        .arg(name, QString::fromStdString(SystemReason(err))));
+        return false;
+    }
+    TLoadedState state;
+    std::string reason;
+    try {
+        reason = ReadRunState(bytes, ProcessRandom(), state);
+    } catch (const std::bad_alloc&) {
+        reason = "недостаточно памяти";
+    }
+    if (!reason.empty()) {
+        ShowMessage(QStringLiteral("Файл состояния \"%1\" не принят: %2")
+                        .arg(name, QString::fromStdString(reason)));
+        return false;
+    }
+    Task = std::move(state.Task);
+    LoadedText = state.Setup.FileText;
+    LoadedName = state.Setup.FileName;
+    LoadedActiveColor = state.Setup.DefActiveColor;
+    LoadedThreshold = state.Setup.DefThresholdEnergy;
+    SeededIndex = state.Setup.Start;
+    TChartKinds kinds;
+    for (const std::string& n : state.Names) {
+        ChromosomesComboBox->addItem(QString::fromStdString(n));
+        kinds.Names.push_back(n);
+    }
+    for (const auto& c : Task->Chromosomes)
+        kinds.Colors.push_back(c->Color);
+    Series.Clear();
+    if (state.Series)
+        for (const TCensus& row : state.Series->Rows())
+            Series.Append(row);
+    StepCount = std::int32_t(state.Cycle);
+    Census(); // the moment itself, unless the series has it
+    PlotForm->Follow(&Series, std::move(kinds));
+    RememberRecent(QFileInfo(name).absoluteFilePath());
+    if (WatchAction->isChecked()) Watch(QFileInfo(name).absoluteFilePath());
+    Scale = 1.0;
+    OffsetX = 0;
+    OffsetY = 0;
+    Panels[kStepPanel]->setText(QString::number(StepCount));
+    Panels[kBodiesPanel]->setText(QString::number(Task->BodyCount()));
+    Panels[kFilePanel]->setText(name);
+    Panels[kFilePanel]->setToolTip(name);
+    ShowZoom();
+    for (QAction* a :
+         {ReStartAction, RunAction, PauseAction, ZoomInAction, ZoomOutAction, RunPauseAction,
+          StepAction, FitAction, ActualSizeAction, ExportAction, SaveStateAction})
+        a->setEnabled(true);
+    ChromosomesComboBox->setEnabled(true);
+    ChromosomesComboBox->setCurrentIndex(SeededIndex); // shown only: nothing is seeded
+    Repaint();
+    return true;
+}
+
+bool TMainForm::SaveState(const QString& path, QString& error) {
+    if (!Task) return false;
+    TRunSetup setup;
+    setup.FileName = LoadedName;
+    setup.FileText = LoadedText;
+    setup.DefActiveColor = LoadedActiveColor;
+    setup.DefThresholdEnergy = LoadedThreshold;
+    setup.Start = SeededIndex;
+    setup.Energy = EnergyPerCycle;
+    setup.MaxBodies = MaxItemsCount;
+    setup.Cycles = StepCount;
+    TOutputFile file;
+    int err = file.Open(QFile::encodeName(path).toStdString());
+    if (!err)
+        err = WriteRunState(*Task, setup, StepCount, &Series,
+                            [&file](std::string_view text) { return file.Write(text); });
+    if (!err) err = file.Commit();
+    if (err) error = QString::fromStdString(SystemReason(err));
+    return err == 0;
+}
+
+void TMainForm::SaveStateActionExecute() {
+    if (!Task) return;
+    const QString path = ChooseStateFile();
+    if (path.isEmpty()) return;
+    QString error;
+    if (!SaveState(path, error)) {
+        ShowMessage(QStringLiteral("Не удалось сохранить состояние в \"%1\": %2").arg(path, error));
+        return;
+    }
+    StatusBar1->showMessage(QStringLiteral("Состояние сохранено: %1").arg(path), 5000);
 }
 
 void TMainForm::PlotActionExecute() {
@@ -888,7 +1006,8 @@ void TMainForm::ReloadWatchedFile() {
     if (!Task) return;
     const int index =
         ChromosomesComboBox->findText(start, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-    if (index > 0) {
+    // A state file brings its own moment: nothing is seeded anew.
+    if (index > 0 && !IsStateFile(WatchedFile)) {
         ChromosomesComboBox->setCurrentIndex(index);
         ChromosomesComboBoxClick();
     }
@@ -991,6 +1110,7 @@ void TMainForm::ChromosomesComboBoxClick() {
     Panels[kBodiesPanel]->setText(QString::number(Task->BodyCount())); // before the seed: "0"
     ShowZoom();
     Task->Seed(std::size_t(index));
+    SeededIndex = index;
     Series.Clear();
     Census();
     Repaint();
@@ -1079,7 +1199,9 @@ QString TMainForm::DroppedChromosomeFile(const QMimeData* mime) {
     const QUrl url = mime->urls().front();
     if (!url.isLocalFile()) return {};
     const QString path = url.toLocalFile();
-    return QFileInfo(path).suffix().compare("chr", Qt::CaseInsensitive) == 0 ? path : QString();
+    return QFileInfo(path).suffix().compare("chr", Qt::CaseInsensitive) == 0 || IsStateFile(path)
+               ? path
+               : QString();
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* e) {

@@ -63,7 +63,8 @@ public:
         *AboutAction;
     // The plot window; recording frames and following the file on disk (check actions).
     QAction *PlotAction, *RecordAction, *WatchAction;
-    QMenu* RecentMenu; // the last loaded files, most recent first
+    QAction* SaveStateAction; // the whole run to a state file, to go back to later
+    QMenu* RecentMenu;        // the last loaded files, most recent first
     QComboBox* ChromosomesComboBox;
     QTimer* Timer1;
     QFileDialog* OpenDialog1 = nullptr; // made when first needed (OpenDialog())
@@ -110,6 +111,12 @@ public:
     int RecordEvery = 1;
     std::int64_t RecordFrame = 0, RecordCycles = 0;
     QString WatchedFile; // the file followed on disk, also while it does not load
+    // What a state file keeps of the run besides the simulation: the chromosome file's text
+    // and name, the defaults it was loaded with, and the chromosome the run started from.
+    std::string LoadedText, LoadedName;
+    TColor LoadedActiveColor = 0;
+    std::int32_t LoadedThreshold = 0;
+    int SeededIndex = 0;
 
     // How messages reach the user: a modal message box unless a caller (a test) replaces it.
     std::function<void(const QString& text)> ShowMessage;
@@ -125,6 +132,8 @@ public:
     // (false: cancelled).
     std::function<QString()> ChooseRecordFolder;
     std::function<bool(int& every)> AskRecordEvery;
+    // Where a state is saved (empty: cancelled).
+    std::function<QString()> ChooseStateFile;
 
     // ---- Operations ----
     void ResetTask();
@@ -149,6 +158,12 @@ public:
     void ExportActionExecute();
     void AboutActionExecute();
     void PlotActionExecute();
+    void SaveStateActionExecute();
+    // A state file (by its extension, .gstate) opened as a chromosome file is: the run as it
+    // was saved, from the cycle it stood at. False, with the message, when it is refused.
+    bool LoadStateFile(const QString& fileName);
+    static bool IsStateFile(const QString& fileName);
+    bool SaveState(const QString& path, QString& error);
     void RecordActionExecute();
     void WatchActionExecute();
     // A file of the recent list: loaded, or, when it no longer exists, dropped from the list
