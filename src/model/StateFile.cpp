@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace growsim {
@@ -112,7 +113,8 @@ std::unique_ptr<TBody> BodyOf(const json& b, TTask& task) {
     body->DirY = Get<double>(b, "dir_y");
     body->Energy = Get<double>(b, "energy");
     for (const json& entry : Get<json>(b, "repeat_counts")) {
-        if (!entry.is_array() || entry.size() != 2) throw TRefused{"неверная запись счётчика повторов"};
+        if (!entry.is_array() || entry.size() != 2)
+            throw TRefused{"неверная запись счётчика повторов"};
         const auto index = entry[0].get<std::int64_t>();
         const auto count = entry[1].get<std::int64_t>();
         if (index < 0 || std::uint64_t(index) >= task.ChromosomeCount() || count < 1 ||
@@ -134,10 +136,31 @@ std::unique_ptr<TBody> BodyOf(const json& b, TTask& task) {
         point.Prev = TPointRef(prev);
         body->Points.push_back(point);
     }
+    // One closed ring through every point, Prev the inverse of Next, as the cycle needs it.
+    for (std::int64_t i = 0; i < n; ++i) {
+        const TBodyPoint& p = body->Points[std::size_t(i)];
+        if (p.Next < 0 || body->Points[std::size_t(p.Next)].Prev != i || !std::isfinite(p.X) ||
+            !std::isfinite(p.Y))
+            throw TRefused{"точки части не замыкаются в одно кольцо"};
+    }
+    std::int64_t walked = 0;
+    for (TPointRef p = 0; n > 0 && (walked == 0 || p != 0) && walked <= n;
+         p = body->Points[std::size_t(p)].Next)
+        ++walked;
+    if (walked != n) throw TRefused{"точки части не замыкаются в одно кольцо"};
+    if (!std::isfinite(body->X) || !std::isfinite(body->Y) || !std::isfinite(body->DirX) ||
+        !std::isfinite(body->DirY) || !std::isfinite(body->Energy) || body->Energy < 0)
+        throw TRefused{"у части нечисловые координаты или энергия"};
     return body;
 }
 
 } // namespace
+
+std::string SealedRunState(std::string_view body) {
+    TChecksum sum;
+    sum.Add(body);
+    return std::string(body) + std::string(kChecksumKey) + sum.Hex() + "\"}\n";
+}
 
 int WriteRunState(const TTask& task, const TRunSetup& setup, std::int64_t cycle,
                   const TSeries* series, const TStateSink& sink) {
@@ -183,7 +206,8 @@ std::string ReadRunState(std::string_view text, TRandom& random, TLoadedState& s
     state = TLoadedState{};
     // The checksum closes the object; it covers everything before it.
     const std::size_t at = text.rfind(kChecksumKey);
-    if (text.substr(0, 1) != "{" || at == std::string_view::npos) return "не файл состояния growsim";
+    if (text.substr(0, 1) != "{" || at == std::string_view::npos)
+        return "не файл состояния growsim";
     const std::string_view body = text.substr(0, at);
     std::string_view tail = text.substr(at + kChecksumKey.size());
     json doc;
@@ -192,15 +216,14 @@ std::string ReadRunState(std::string_view text, TRandom& random, TLoadedState& s
     } catch (const json::exception&) {
         return "не файл состояния growsim, или он повреждён";
     }
-    if (!doc.is_object() || doc.value("format", std::string()) != kFormat)
+    if (!doc.is_object() || !doc.contains("format") || doc["format"] != kFormat)
         return "не файл состояния growsim";
     if (!doc.contains("version") || !doc["version"].is_number_integer())
         return "файл повреждён: в нём нет номера версии";
     const auto version = doc["version"].get<std::int64_t>();
     if (version > kStateVersion)
-        return "записан более новой версией growsim (версия состояния " +
-               std::to_string(version) + ", эта версия читает " + std::to_string(kStateVersion) +
-               ")";
+        return "записан более новой версией growsim (версия состояния " + std::to_string(version) +
+               ", эта версия читает " + std::to_string(kStateVersion) + ")";
     if (version < 1) return "файл повреждён: версия состояния " + std::to_string(version);
     TChecksum sum;
     sum.Add(body);

@@ -51,6 +51,10 @@ struct TLoadedState {
     std::optional<TSeries> Series;
 };
 
+// The text of a state file whose body is `body`: the body sealed with its checksum (what a
+// writer of state files of its own, or a test, needs).
+std::string SealedRunState(std::string_view body);
+
 // Reads a state file's text. Empty on success, else the reason it is refused (one line).
 std::string ReadRunState(std::string_view text, TRandom& random, TLoadedState& state);
 
