@@ -15,7 +15,8 @@ for f in bin/growsim bin/growsim-cli share/applications/growsim.desktop \
          share/mime/packages/growsim.xml share/icons/hicolor/scalable/apps/growsim.svg \
          share/icons/hicolor/scalable/mimetypes/text-x-growsim-chromosome.svg \
          share/man/man1/growsim.1.gz share/man/man1/growsim-cli.1.gz \
-         share/doc/growsim/README.md share/doc/growsim/file-format.md \
+         share/doc/growsim/README.md share/doc/growsim/file-format.md share/doc/growsim/sweeps.md \
+         share/growsim/slurm/sweep.sbatch \
          share/growsim/examples/plant.chr share/growsim/examples/algae-cp1251.chr; do
   [[ -s $u/$f ]] || fail "missing $f"
 done
