@@ -85,9 +85,16 @@ TEST(StateFileTest, AFileThatIsNotWholeOrNotOursIsRefused) {
     edited[edited.find("\"energy\":60") + 10] = '1'; // 61 a cycle
     auto newer = good;
     newer.replace(newer.find("\"version\":1"), 11, "\"version\":7");
+    // Sealed anew, so only the body can tell: a ring that does not close.
+    auto broken = good.substr(0, good.rfind(",\"checksum\":\""));
+    const std::size_t ring = broken.find(",false,1,11]");
+    ASSERT_NE(ring, std::string::npos);
+    broken.replace(ring, 12, ",false,2,11]");
+    broken = SealedRunState(broken);
     const struct {
         std::string text, reason;
     } cases[] = {
+        {broken, "не замыкаются в одно кольцо"},
         {good.substr(0, good.size() / 2), "не файл состояния growsim"},
         {good.substr(0, good.size() - 5), "повреждён или изменён"},
         {edited, "повреждён или изменён"},

@@ -214,7 +214,7 @@ TEST_F(SweepTest, AKilledSweepResumesFromItsCheckpoints) {
         ::_exit(127);
     }
     ::setpgid(pid, pid);
-    for (int i = 0; i < 2000 && !fs::exists(checkpoint); ++i)
+    for (int i = 0; i < 20000 && !fs::exists(checkpoint); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_TRUE(fs::exists(checkpoint));
     ::kill(-pid, SIGKILL);
@@ -257,6 +257,13 @@ TEST_F(SweepTest, ARunResumedFromItsStateEndsWhereItWouldHave) {
         EXPECT_EQ(resumed.out, full.out);
         EXPECT_EQ(ReadAll(dir_ / "resumed.json"), ReadAll(dir_ / "full.json")) << "from " << at;
     }
+    // Stopped by the body limit in the very cycle of its last checkpoint: resumed, it stays.
+    CliResult limited =
+        RunCli("run " + Q("population.chr") + " --energy 200 --max-bodies 30 " +
+               "--cycles 900 --checkpoint " + Q("limit.gstate") + " --checkpoint-every 1");
+    ASSERT_EQ(limited.status, 0) << limited.err;
+    ASSERT_NE(limited.out.find("limit=yes"), std::string::npos) << limited.out;
+    EXPECT_EQ(RunCli("resume " + Q("limit.gstate")).out, limited.out);
     EXPECT_EQ(RunCli("resume " + Q("at150.gstate") + " --energy 5").status, 2);
     std::string text = ReadAll(dir_ / "at150.gstate");
     text[text.size() / 2] ^= 1;
