@@ -191,22 +191,6 @@ TEST(CliTest, CsvRowsMatchTheDump) {
     EXPECT_EQ(energy, dumpEnergy);
 }
 
-namespace {
-std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
-    std::vector<std::vector<std::string>> rows;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        rows.emplace_back();
-        std::istringstream fields(line);
-        std::string field;
-        while (std::getline(fields, field, ','))
-            rows.back().push_back(field);
-    }
-    return rows;
-}
-} // namespace
-
 // The counts cycle by cycle: the start, every K cycles and the last, whose row is the summary's.
 TEST(CliTest, SeriesRowsEndWhereTheSummaryDoes) {
     const std::string file =

@@ -39,17 +39,7 @@ protected:
         std::ofstream(dir_ / name, std::ios::binary) << text;
     }
     std::vector<std::vector<std::string>> Summary(const std::string& out) const {
-        std::vector<std::vector<std::string>> rows;
-        std::istringstream lines(ReadAll(dir_ / out / "summary.csv"));
-        std::string line;
-        while (std::getline(lines, line)) {
-            rows.emplace_back();
-            std::istringstream fields(line);
-            std::string field;
-            while (std::getline(fields, field, ','))
-                rows.back().push_back(field);
-        }
-        return rows;
+        return CsvRows(ReadAll(dir_ / out / "summary.csv"));
     }
     // The summary without its seconds column, which no two sweeps share.
     std::vector<std::vector<std::string>> Timeless(const std::string& out) const {

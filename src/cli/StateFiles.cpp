@@ -13,7 +13,8 @@ std::string Real(double v) {
     return ec == std::errc() ? std::string(buffer, end) : std::string("nan");
 }
 
-// A field of a CSV row: quoted when it holds a comma, a quote or a line break.
+} // namespace
+
 std::string CsvField(const std::string& text) {
     if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
     std::string out = "\"";
@@ -21,8 +22,6 @@ std::string CsvField(const std::string& text) {
         out += c == '"' ? std::string("\"\"") : std::string(1, c);
     return out + "\"";
 }
-
-} // namespace
 
 namespace {
 

@@ -14,6 +14,9 @@
 
 namespace growsim {
 
+// A field of a CSV row: quoted when it holds a comma, a quote or a line break.
+std::string CsvField(const std::string& text);
+
 // Where a file's text goes, piece by piece: 0, or the error number that ends the writing.
 using TSink = std::function<int(std::string_view)>;
 

@@ -5,6 +5,7 @@
 #include "cli/Sweep.h"
 
 #include "cli/CommandLine.h"
+#include "cli/StateFiles.h"
 #include "common/IniFile.h"
 #include "common/MyFunc.h"
 #include "common/Settings.h"
@@ -326,14 +327,6 @@ void Finish(json& r, int status, const std::string& out, const std::string& err,
     else
         r["message"] = FirstLine(err).empty() ? "exit status " + std::to_string(WEXITSTATUS(status))
                                               : FirstLine(err);
-}
-
-std::string CsvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string out = "\"";
-    for (char c : text)
-        out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return out + "\"";
 }
 
 std::string FieldText(const json& v) {

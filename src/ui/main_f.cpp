@@ -709,6 +709,14 @@ void TMainForm::LoadChromosomeFile(const QString& fileName) {
     LoadedName = QFile::encodeName(name).toStdString();
     LoadedActiveColor = DefActiveColor;
     LoadedThreshold = DefThresholdEnergy;
+    StepCount = 0;
+    ShowLoaded(name);
+    ChromosomesComboBox->setCurrentIndex(0);
+    ChromosomesComboBoxClick();
+    Repaint();
+}
+
+void TMainForm::ShowLoaded(const QString& name) {
     RememberRecent(QFileInfo(name).absoluteFilePath());
     if (WatchAction->isChecked()) Watch(QFileInfo(name).absoluteFilePath());
     TChartKinds kinds;
@@ -720,7 +728,6 @@ void TMainForm::LoadChromosomeFile(const QString& fileName) {
     Scale = 1.0;
     OffsetX = 0;
     OffsetY = 0;
-    StepCount = 0;
     Panels[kStepPanel]->setText(QString::number(StepCount));
     Panels[kBodiesPanel]->setText(QString::number(Task->BodyCount()));
     Panels[kFilePanel]->setText(name);
@@ -731,9 +738,6 @@ void TMainForm::LoadChromosomeFile(const QString& fileName) {
           StepAction, FitAction, ActualSizeAction, ExportAction, SaveStateAction})
         a->setEnabled(true);
     ChromosomesComboBox->setEnabled(true);
-    ChromosomesComboBox->setCurrentIndex(0);
-    ChromosomesComboBoxClick();
-    Repaint();
 }
 
 void TMainForm::OpenAtStart(const QString& fileName, const QString& start) {
@@ -817,35 +821,15 @@ bool TMainForm::LoadStateFile(const QString& fileName) {
     LoadedActiveColor = state.Setup.DefActiveColor;
     LoadedThreshold = state.Setup.DefThresholdEnergy;
     SeededIndex = state.Setup.Start;
-    TChartKinds kinds;
-    for (const std::string& n : state.Names) {
+    for (const std::string& n : state.Names)
         ChromosomesComboBox->addItem(QString::fromStdString(n));
-        kinds.Names.push_back(n);
-    }
-    for (const auto& c : Task->Chromosomes)
-        kinds.Colors.push_back(c->Color);
     Series.Clear();
     if (state.Series)
         for (const TCensus& row : state.Series->Rows())
             Series.Append(row);
     StepCount = std::int32_t(state.Cycle);
     Census(); // the moment itself, unless the series has it
-    PlotForm->Follow(&Series, std::move(kinds));
-    RememberRecent(QFileInfo(name).absoluteFilePath());
-    if (WatchAction->isChecked()) Watch(QFileInfo(name).absoluteFilePath());
-    Scale = 1.0;
-    OffsetX = 0;
-    OffsetY = 0;
-    Panels[kStepPanel]->setText(QString::number(StepCount));
-    Panels[kBodiesPanel]->setText(QString::number(Task->BodyCount()));
-    Panels[kFilePanel]->setText(name);
-    Panels[kFilePanel]->setToolTip(name);
-    ShowZoom();
-    for (QAction* a :
-         {ReStartAction, RunAction, PauseAction, ZoomInAction, ZoomOutAction, RunPauseAction,
-          StepAction, FitAction, ActualSizeAction, ExportAction, SaveStateAction})
-        a->setEnabled(true);
-    ChromosomesComboBox->setEnabled(true);
+    ShowLoaded(name);
     ChromosomesComboBox->setCurrentIndex(SeededIndex); // shown only: nothing is seeded
     Repaint();
     return true;

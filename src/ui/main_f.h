@@ -232,6 +232,9 @@ private:
     static QString DroppedChromosomeFile(const QMimeData* mime);
     void ReadSettings();
     bool WriteSettings(std::string& reason);
+    // A simulation just loaded from `name`, shown: the panels, the plot, the recent files and
+    // the watch, the view at 100 %, the commands enabled.
+    void ShowLoaded(const QString& name);
     void RememberRecent(const QString& fileName);
     void FillRecentMenu();
     void Watch(const QString& fileName);

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace growsim::testing {
 
@@ -38,6 +39,21 @@ inline CliResult RunCli(const std::string& args) {
     std::filesystem::remove(out);
     std::filesystem::remove(err);
     return r;
+}
+
+// The rows of a CSV text, each split at its commas (the tests' tables hold no quoted field).
+inline std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        rows.emplace_back();
+        std::istringstream fields(line);
+        std::string field;
+        while (std::getline(fields, field, ','))
+            rows.back().push_back(field);
+    }
+    return rows;
 }
 
 inline std::string WriteTemp(const std::string& name, const std::string& bytes) {
