@@ -101,13 +101,15 @@ TEST(CliPngTest, AMovieIsDrawnInTheViewOfItsLastFrame) {
     const auto base =
         std::filesystem::temp_directory_path() / ("growsim-movie-" + std::to_string(::getpid()));
     std::filesystem::remove_all(base);
-    const std::string common = "run --fit '" + file + "' --cycles 60 --size 160x120 --max-bodies 0";
+    // A bare --fit before the file does not take the file for its word.
+    const std::string fit = "run --fit '" + file + "' --cycles 60 --size 160x120 --max-bodies 0";
+    const std::string common = "run '" + file + "' --cycles 60 --size 160x120 --max-bodies 0";
     const auto frame = [&](const std::string& dir, int i) {
         char name[32];
         std::snprintf(name, sizeof name, "frame-%06d.png", i);
         return QImage(QString::fromStdString((base / dir / name).string()));
     };
-    CliResult once = RunCli(common + " --every 30 --frames '" + (base / "once").string() +
+    CliResult once = RunCli(fit + " --every 30 --frames '" + (base / "once").string() +
                             "' --dump '" + (base / "once.json").string() + "'");
     ASSERT_EQ(once.status, 0) << once.err;
     CliResult each = RunCli(common + " --every 30 --frames '" + (base / "each").string() +
@@ -115,7 +117,7 @@ TEST(CliPngTest, AMovieIsDrawnInTheViewOfItsLastFrame) {
     ASSERT_EQ(each.status, 0) << each.err;
     const std::string png = (base / "last.png").string();
     CliResult plain =
-        RunCli(common + " --png '" + png + "' --dump '" + (base / "plain.json").string() + "'");
+        RunCli(fit + " --png '" + png + "' --dump '" + (base / "plain.json").string() + "'");
     ASSERT_EQ(plain.status, 0) << plain.err;
     EXPECT_EQ(once.out, plain.out);
     EXPECT_EQ(ReadAll(base / "once.json"), ReadAll(base / "plain.json"));

@@ -6,6 +6,7 @@
 #include "model/StateFile.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using namespace growsim;
 using namespace growsim::testing;
@@ -85,16 +86,27 @@ TEST(StateFileTest, AFileThatIsNotWholeOrNotOursIsRefused) {
     edited[edited.find("\"energy\":60") + 10] = '1'; // 61 a cycle
     auto newer = good;
     newer.replace(newer.find("\"version\":1"), 11, "\"version\":7");
-    // Sealed anew, so only the body can tell: a ring that does not close.
-    auto broken = good.substr(0, good.rfind(",\"checksum\":\""));
-    const std::size_t ring = broken.find(",false,1,11]");
-    ASSERT_NE(ring, std::string::npos);
-    broken.replace(ring, 12, ",false,2,11]");
-    broken = SealedRunState(broken);
+    // Sealed anew, so only the body can tell: a point whose neighbours disagree, and a ring
+    // split in two whose links agree.
+    auto body = good.substr(0, good.rfind(",\"checksum\":\""));
+    const auto reseal = [&](auto change) {
+        auto doc = nlohmann::ordered_json::parse(body + "}");
+        change(doc["bodies"][0]["points"]);
+        std::string text = doc.dump();
+        text.pop_back();
+        return SealedRunState(text);
+    };
+    const std::string broken = reseal([](auto& points) { points[0][3] = 2; });
+    const std::string split = reseal([](auto& points) {
+        const int n = int(points.size()), half = n / 2;
+        points[half - 1][3] = 0, points[0][4] = half - 1; // 0 .. half-1
+        points[n - 1][3] = half, points[half][4] = n - 1; // half .. n-1
+    });
     const struct {
         std::string text, reason;
     } cases[] = {
         {broken, "не замыкаются в одно кольцо"},
+        {split, "не замыкаются в одно кольцо"},
         {good.substr(0, good.size() / 2), "не файл состояния growsim"},
         {good.substr(0, good.size() - 5), "повреждён или изменён"},
         {edited, "повреждён или изменён"},
