@@ -11,11 +11,12 @@
 #include "model/StateFile.h"
 
 #if GROWSIM_HAVE_RENDER
+#include "cli/Offscreen.h"
 #include "plot/SeriesChart.h"
 #include "render/Pictures.h"
 #include "render/SceneRenderer.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #endif
 
 #include <chrono>
@@ -204,7 +205,8 @@ public:
         const std::int64_t limit = s.MaxBodies;
         const auto atLimit = [&] {
             return (limit > 0 && AtBodyLimit(task_, limit)) ||
-                   (s.MaxPoints > 0 && TotalPoints(task_) >= std::size_t(s.MaxPoints));
+                   (s.MaxPoints > 0 &&
+                    task_.ActivePoints() + task_.SpentPoints() >= std::size_t(s.MaxPoints));
         };
         if (!loaded_.Resumed) task_.Seed(std::size_t(s.Start));
         Frame();
@@ -412,20 +414,9 @@ TSettings ReadSettingsOrExit(const std::string& path) {
 int RunCommand(const TRunOptions& o) {
     TOutputs outputs = PrepareOutputs(o);
 #if GROWSIM_HAVE_RENDER
-    // The chart is drawn by the window's widgets, on a screen of their own: never a display.
-    std::unique_ptr<QApplication> application;
-    if (o.Plot) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "growsim-cli";
-        static char* argv[] = {name, nullptr};
-        // Qt's notes about the screen it has not got are no concern of the runner's user.
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-            if (type == QtCriticalMsg || type == QtFatalMsg)
-                std::cerr << "growsim-cli: " << text.toStdString() << '\n';
-        });
-        application = std::make_unique<QApplication>(argc, argv);
-    }
+    // The chart is drawn by the window's widgets.
+    std::unique_ptr<QCoreApplication> application;
+    if (o.Plot) application = OffscreenApplication();
 #endif
     SetWorkerThreads(o.Threads);
     if (o.ParallelFrom) SetParallelGrowthFrom(std::size_t(*o.ParallelFrom));
@@ -447,8 +438,7 @@ int RunCommand(const TRunOptions& o) {
         // its own finds the view that fits the last state, and the real run draws every frame
         // in it.
         if (o.Frames && o.Fit && !o.FitEach) {
-            TRandom random = ProcessRandom();
-            if (o.Resume) random = TRandom{}; // the state sets it
+            TRandom random = ProcessRandom(); // a state sets it anew
             TRun probe(o, settings, load(random), outputs);
             probe.Quietly();
             probe.Cycles();

@@ -12,9 +12,9 @@
 #include "common/WholeFiles.h"
 
 #if GROWSIM_HAVE_RENDER
+#include "cli/Offscreen.h"
 #include "render/Pictures.h"
 #include <QFont>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #endif
@@ -444,18 +444,7 @@ int Merge(const fs::path& dir) {
                          std::strerror(err));
 #if GROWSIM_HAVE_RENDER
     {
-        if (!QGuiApplication::instance()) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& t) {
-                if (type == QtCriticalMsg || type == QtFatalMsg)
-                    std::cerr << "growsim-cli: " << t.toStdString() << '\n';
-            });
-        }
-        static int argc = 1;
-        static char name[] = "growsim-cli";
-        static char* argv[] = {name, nullptr};
-        std::unique_ptr<QGuiApplication> app;
-        if (!QGuiApplication::instance()) app = std::make_unique<QGuiApplication>(argc, argv);
+        const auto application = OffscreenApplication(); // the labels' text
         QByteArray png;
         if (ContactSheet(records, dir, png)) {
             if (int err =

@@ -29,9 +29,6 @@ TFixed FixedEnergy(double e) {
     return shift <= -64 ? 0 : TFixed(mantissa >> -shift);
 }
 
-} // namespace
-
-namespace {
 constexpr double kSeedRadius = 20.0;
 constexpr int kSeedPoints = 12;
 } // namespace

@@ -17,7 +17,7 @@ struct TCensus {
     std::size_t Active = 0;
     std::size_t Points = 0; // of every body, the spent ones too
     std::int64_t TotalEWeight = 0;
-    double ActiveEnergy = 0.0;              // held by the active bodies, summed in list order
+    double ActiveEnergy = 0.0;              // held by the active bodies (TTask::ActiveEnergy)
     std::size_t Divisions = 0;              // ripe bodies cut into pieces in that cycle
     std::vector<std::size_t> PerChromosome; // active bodies of each chromosome, by file order
 };
@@ -36,8 +36,6 @@ public:
     void Clear() { rows_.clear(); }
     // A row read back (a state file's), after the others.
     void Append(TCensus row) { rows_.push_back(std::move(row)); }
-    // A new count of cycles between rows; the rows so far stay.
-    void SetEvery(std::int64_t every) { every_ = every < 1 ? 1 : every; }
 
     std::int64_t Every() const { return every_; }
     const std::vector<TCensus>& Rows() const { return rows_; }

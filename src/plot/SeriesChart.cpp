@@ -1,5 +1,7 @@
 #include "plot/SeriesChart.h"
 
+#include "render/Pictures.h"
+
 #include <QBuffer>
 #include <QChart>
 #include <QChartView>
@@ -138,9 +140,9 @@ bool DrawSeriesChart(const TSeries& series, const TChartKinds& kinds, bool logSc
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     bytes.clear();
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
     if (svg) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
         QSvgGenerator generator;
         generator.setOutputDevice(&buffer);
         generator.setSize(size);
@@ -157,7 +159,7 @@ bool DrawSeriesChart(const TSeries& series, const TChartKinds& kinds, bool logSc
         QPainter painter(&image);
         view.render(&painter);
     }
-    return image.save(&buffer, "PNG");
+    return EncodePng(image, bytes);
 }
 
 } // namespace growsim
