@@ -182,6 +182,11 @@ TEST_F(SweepTest, TasksOverGnuParallelMergeIntoTheSameTable) {
         RunCli("sweep " + Q("plan.json") + " --out " + Q("one") + " --task 1 --tasks 3").status, 0);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "one" / "runs"), {}), 3); // 1, 4, 7
     EXPECT_FALSE(fs::exists(dir_ / "one" / "summary.csv"));
+    // Again, all its runs done before and ok: nothing to do, and all is well.
+    CliResult again =
+        RunCli("sweep " + Q("plan.json") + " --out " + Q("one") + " --task 1 --tasks 3 --progress");
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.err, "");
     EXPECT_EQ(RunCli("sweep-merge " + Q("one")).status, 1); // five runs not done yet
     ASSERT_EQ(RunCli("sweep-merge " + Q("spread")).status, 0);
     EXPECT_EQ(Timeless("spread"), Timeless("local"));

@@ -483,7 +483,9 @@ int SweepCommand(const TSweepOptions& o) {
         std::string done;
         if (!ReadWholeFile((dir / kRunFile).string(), done)) {
             // Done before: skipped, counted as it ended.
-            allOk = allOk && done.find("\"status\":\"ok\"") != std::string::npos;
+            const json record = json::parse(done, nullptr, false); // damaged: not ok
+            allOk = allOk && record.is_object() && record.contains("status") &&
+                    record["status"] == "ok";
             continue;
         }
         todo.push_back(RunAt(plan, i));
