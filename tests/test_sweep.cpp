@@ -267,4 +267,8 @@ TEST_F(SweepTest, ARunResumedFromItsStateEndsWhereItWouldHave) {
     EXPECT_EQ(edited.status, 1);
     EXPECT_NE(edited.err.find("не принят"), std::string::npos) << edited.err;
     EXPECT_EQ(RunCli("run " + Q("colony.chr") + " --checkpoint " + Q("c.gstate")).status, 2);
+    // A state that cannot be read: the usual read error, as for a chromosome file.
+    CliResult missing = RunCli("resume " + Q("none.gstate"));
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err.rfind("Ошибка при чтении файла.\n", 0), 0u) << missing.err;
 }

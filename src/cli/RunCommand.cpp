@@ -72,8 +72,7 @@ TLoaded LoadOrExit(const std::string& file, const TSettings& settings,
 // A state file read back, or the program ends with the reason it is refused (exit status 1).
 TLoaded ResumeOrExit(const std::string& path, TRandom& random = ProcessRandom()) {
     std::string bytes;
-    if (int err = ReadWholeFile(path, bytes))
-        FileRejected("Не удалось прочитать файл \"" + path + "\": " + SystemReason(err) + ".");
+    if (int err = ReadWholeFile(path, bytes)) FileRejected(ReadFailure(path, err).Text());
     TLoadedState state;
     const std::string reason = ReadRunState(bytes, random, state);
     if (!reason.empty()) FileRejected("Файл состояния \"" + path + "\" не принят: " + reason);

@@ -304,6 +304,11 @@ TLoaderHost HostWithDefaults(const TSettings& settings) {
     return host;
 }
 
+TLoadError ReadFailure(const std::string& path, int err) {
+    return TLoadError{false, 0,
+                      "Не удалось прочитать файл \"" + path + "\": " + SystemReason(err) + ".", ""};
+}
+
 std::unique_ptr<TTask> ParseChromosomeText(std::string_view text, const TLoaderHost& host,
                                            TRandom& random) {
     return TLoader(host, random).Run(text);
@@ -318,9 +323,7 @@ std::unique_ptr<TTask> LoadChromosomeFile(const std::string& path, const TLoader
                                           TRandom& random, std::string* decoded) {
     std::string bytes;
     if (int err = ReadWholeFile(path, bytes)) {
-        const std::string reason =
-            "Не удалось прочитать файл \"" + path + "\": " + SystemReason(err) + ".";
-        if (host.ReportError) host.ReportError(TLoadError{false, 0, reason, ""});
+        if (host.ReportError) host.ReportError(ReadFailure(path, err));
         return nullptr;
     }
     // A NUL ends the text before it is decoded, so the UTF-8 test sees only what is read.

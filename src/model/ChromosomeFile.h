@@ -34,6 +34,9 @@ struct TLoaderHost {
     std::function<void(const TLoadError& error)> ReportError;  // the first error only
 };
 
+// The error of a file that cannot be read at all (a chromosome file, a state file).
+TLoadError ReadFailure(const std::string& path, int err);
+
 // A host with the settings' colour and threshold for chromosomes whose blocks set none.
 TLoaderHost HostWithDefaults(const TSettings& settings);
 

@@ -799,8 +799,8 @@ bool TMainForm::LoadStateFile(const QString& fileName) {
     ResetTask();
     std::string bytes;
     if (int err = ReadWholeFile(QFile::encodeName(name).toStdString(), bytes)) {
-        ShowMessage(QStringLiteral("Не удалось прочитать файл \"%1\": %2.")
-                        .arg(name, QString::fromStdString(SystemReason(err))));
+        ShowMessage(QString::fromStdString(
+            ReadFailure(QFile::encodeName(name).toStdString(), err).Text("\n")));
         return false;
     }
     TLoadedState state;
