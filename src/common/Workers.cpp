@@ -51,7 +51,11 @@ int WorkerThreads() {
     return threadCount;
 }
 
-void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& job) {
+namespace {
+
+template <typename Partitioner>
+void RunJobs(std::size_t count, const std::function<void(std::size_t)>& job,
+             Partitioner& partitioner) {
     if (WorkerThreads() == 1 || count <= 1) {
         for (std::size_t k = 0; k < count; ++k)
             job(k);
@@ -61,7 +65,6 @@ void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& job)
     int start = 0, done = 0;
     HandOver(&start);
     arena->execute([&] {
-        // One task a job: the jobs are already sized by their callers, and idle threads steal.
         oneapi::tbb::parallel_for(
             oneapi::tbb::blocked_range<std::size_t>(0, count, 1),
             [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
@@ -70,9 +73,29 @@ void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& job)
                     job(k);
                 HandOver(&done);
             },
-            oneapi::tbb::simple_partitioner());
+            partitioner);
     });
     TakeOver(&done);
+}
+
+} // namespace
+
+struct TWorkAffinity::TState {
+    oneapi::tbb::affinity_partitioner Partitioner;
+};
+
+TWorkAffinity::TWorkAffinity() : state_(std::make_unique<TState>()) {}
+TWorkAffinity::~TWorkAffinity() = default;
+
+void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& job) {
+    // One task a job: the jobs are already sized by their callers, and idle threads steal.
+    oneapi::tbb::simple_partitioner partitioner;
+    RunJobs(count, job, partitioner);
+}
+
+void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& job,
+                 TWorkAffinity& affinity) {
+    RunJobs(count, job, affinity.state_->Partitioner);
 }
 
 } // namespace growsim

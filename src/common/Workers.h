@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 
 namespace growsim {
 
@@ -20,5 +21,24 @@ int CoreCount();
 // Runs job(k) for every k from 0 to count - 1, each exactly once, spread over the workers, and
 // returns when all have run. Jobs must not depend on each other.
 void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& job);
+
+// Where the jobs of a loop that runs again and again ran last time. Given to ParallelFor, it
+// sends each job back to that thread where it can, so a job that works on much the same data
+// as last time finds it still in that core's cache. It only places the jobs: every job still
+// runs exactly once.
+class TWorkAffinity {
+public:
+    TWorkAffinity();
+    ~TWorkAffinity();
+    TWorkAffinity(const TWorkAffinity&) = delete;
+    TWorkAffinity& operator=(const TWorkAffinity&) = delete;
+
+private:
+    friend void ParallelFor(std::size_t, const std::function<void(std::size_t)>&, TWorkAffinity&);
+    struct TState;
+    std::unique_ptr<TState> state_;
+};
+void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& job,
+                 TWorkAffinity& affinity);
 
 } // namespace growsim
