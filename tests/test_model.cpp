@@ -270,6 +270,7 @@ TEST(CycleTest, RipeningThatHangsOnTheBodiesBeforeIsTheOrderedLoops) {
         return s;
     };
     const std::size_t parallelFrom = ParallelGrowthFrom();
+    const std::size_t inOrderUpTo = RipeningInOrderUpTo();
     SetParallelGrowthFrom(0);
     for (bool mirrored : {false, true}) {
         SCOPED_TRACE(mirrored ? "mirrored" : "in order");
@@ -283,17 +284,23 @@ TEST(CycleTest, RipeningThatHangsOnTheBodiesBeforeIsTheOrderedLoops) {
         EXPECT_EQ(stopped, (mirrored ? 1u : std::size_t(kCells)) + 1) << "the fixture cascades";
         ordered->Step(kEnergy);
         const std::string afterTwo = state(*ordered);
-        for (int threads : {2, 4}) {
-            SetWorkerThreads(threads);
-            auto threaded = build(mirrored);
-            threaded->Step(kEnergy);
-            EXPECT_EQ(state(*threaded), afterOne) << threads << " threads";
-            threaded->Step(kEnergy);
-            EXPECT_EQ(state(*threaded), afterTwo) << threads << " threads, second cycle";
+        // The ripe found by the passes side by side, and by one walk over all in order.
+        for (std::size_t upTo : {std::size_t(0), std::size_t(1) << 20}) {
+            SetRipeningInOrderUpTo(upTo);
+            for (int threads : {2, 4}) {
+                SetWorkerThreads(threads);
+                auto threaded = build(mirrored);
+                threaded->Step(kEnergy);
+                EXPECT_EQ(state(*threaded), afterOne) << threads << " threads, " << upTo;
+                threaded->Step(kEnergy);
+                EXPECT_EQ(state(*threaded), afterTwo)
+                    << threads << " threads, second cycle, " << upTo;
+            }
         }
     }
     SetWorkerThreads(0);
     SetParallelGrowthFrom(parallelFrom);
+    SetRipeningInOrderUpTo(inOrderUpTo);
 }
 
 TEST(GrowthTest, FixedPointsAndTheSplitRule) {

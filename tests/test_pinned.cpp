@@ -52,14 +52,17 @@ TEST_P(PinnedRunTest, TheModelReachesThePinnedDigests) {
 }
 
 // Some 30,000 bodies grow on the threads as the programs grow them by default, in more fixed
-// chunks of bodies than chunks of growth: every thread count gives the one-thread colony.
+// chunks of bodies than chunks of growth: every thread count gives the one-thread colony, on
+// three threads also with the ripe bodies found by the passes side by side.
 TEST(LargeColonyTest, EveryThreadCountGrowsTheOneThreadColony) {
     const TPinnedRun run{"population-large", "examples/population.chr", "", 4000, 600};
+    const std::size_t inOrderUpTo = RipeningInOrderUpTo();
     SetWorkerThreads(1);
     const std::vector<TPin> alone = RunModel(run);
     ASSERT_GT(alone.back().Digest.Bodies.size(), 25000u);
     for (int threads : {2, 3}) {
         SetWorkerThreads(threads);
+        SetRipeningInOrderUpTo(threads == 3 ? 0 : inOrderUpTo);
         const std::vector<TPin> got = RunModel(run);
         ASSERT_EQ(got.size(), alone.size());
         for (std::size_t i = 0; i < got.size(); ++i)
@@ -67,6 +70,7 @@ TEST(LargeColonyTest, EveryThreadCountGrowsTheOneThreadColony) {
                 << threads << " threads, cycle " << alone[i].At << ": " << Hex(got[i].Digest.Whole)
                 << " against " << Hex(alone[i].Digest.Whole);
     }
+    SetRipeningInOrderUpTo(inOrderUpTo);
     SetWorkerThreads(0);
 }
 
@@ -76,26 +80,32 @@ TEST_P(PinnedRunTest, EveryThreadCountAndLaneWidthReachesThePinnedDigests) {
     const TPinnedRun& run = GetParam();
     const std::vector<TPin> pins = PinsOrFail(run);
     const std::size_t parallelFrom = ParallelGrowthFrom();
+    const std::size_t inOrderUpTo = RipeningInOrderUpTo();
     SetParallelGrowthFrom(0);
     struct TWay {
         int Threads, Lanes;
+        bool Passes; // the ripe found by the passes side by side, not by one walk in order
     };
-    for (const TWay way : {TWay{2, 0}, TWay{3, 0}, TWay{8, 0}, TWay{0, 0}, TWay{1, 1}, TWay{1, 2},
-                           TWay{1, 4}, TWay{3, 8}}) {
+    for (const TWay way :
+         {TWay{2, 0, false}, TWay{3, 0, true}, TWay{8, 0, true}, TWay{0, 0, false},
+          TWay{1, 1, false}, TWay{1, 2, false}, TWay{1, 4, false}, TWay{3, 8, false}}) {
         if (!SetGrowthLanes(way.Lanes)) {
             std::cout << "no " << way.Lanes << " lanes on this processor\n";
             continue;
         }
         SetWorkerThreads(way.Threads);
+        SetRipeningInOrderUpTo(way.Passes ? 0 : inOrderUpTo);
         const std::vector<TPin> got = RunModel(run);
         ASSERT_EQ(pins.size(), got.size());
         for (std::size_t i = 0; i < pins.size(); ++i)
             EXPECT_EQ(Difference(run, pins[i], got[i].Digest), "")
-                << way.Threads << " threads, " << GrowthLanes() << " lanes";
+                << way.Threads << " threads, " << GrowthLanes() << " lanes"
+                << (way.Passes ? ", the passes side by side" : "");
     }
     SetGrowthLanes(0);
     SetWorkerThreads(0);
     SetParallelGrowthFrom(parallelFrom);
+    SetRipeningInOrderUpTo(inOrderUpTo);
 }
 
 TEST_P(PinnedRunTest, TheRunnersDumpReachesThePinnedDigest) {

@@ -280,10 +280,13 @@ namespace {
 // Measured (a population from 10^3 to 10^4 bodies on 2 and on 15 cores): below this many
 // points a cycle is over before the workers have started.
 std::atomic<std::size_t> parallelGrowthFrom{8192};
+// Measured (a population of 10^4 to 10^6 bodies on 8 and 15 threads): one walk in order costs
+// about the passes side by side at 5 * 10^4 active bodies, 40 % of them at 5 * 10^3.
+std::atomic<std::size_t> ripeningInOrderUpTo{32768};
 // A chunk of growth holds at least this many points (fewer only when growth is asked on the
 // threads for smaller colonies), and there are a few chunks per thread so that idle threads
 // can steal from busy ones. The passes that only read the bodies take them in fixed chunks.
-constexpr std::size_t kMinChunkPoints = 2048;
+constexpr std::size_t kMinChunkPoints = 512;
 constexpr std::size_t kChunksPerThread = 8;
 constexpr std::size_t kBodiesPerChunk = 1024;
 // From this many ripe bodies in a cycle on the threads, they are cut side by side.
@@ -309,6 +312,14 @@ void SetParallelGrowthFrom(std::size_t points) {
 
 std::size_t ParallelGrowthFrom() {
     return parallelGrowthFrom.load(std::memory_order_relaxed);
+}
+
+void SetRipeningInOrderUpTo(std::size_t bodies) {
+    ripeningInOrderUpTo.store(bodies, std::memory_order_relaxed);
+}
+
+std::size_t RipeningInOrderUpTo() {
+    return ripeningInOrderUpTo.load(std::memory_order_relaxed);
 }
 
 // One cycle is the loop "for each active body in list order: its share from the weight as it
@@ -376,15 +387,18 @@ bool TTask::StepOnThreads(double energy) {
         if (c->EWeight <= 0) return false;
     const std::size_t n = active_.size();
     TThreadedCycle cycle{energy, TotalEWeight, TotalEWeight,
-                         (n + kBodiesPerChunk - 1) / kBodiesPerChunk};
-    FindSurelyRipe(cycle);
-    if (!FindPerhapsRipe(cycle)) {
-        cycleKept_ = false;
-        return false;
+                         (n + kBodiesPerChunk - 1) / kBodiesPerChunk, !cycleKept_};
+    if (n <= RipeningInOrderUpTo()) {
+        DecideInOrder(cycle);
+    } else {
+        FindSurelyRipe(cycle);
+        if (!FindPerhapsRipe(cycle)) {
+            cycleKept_ = false;
+            return false;
+        }
+        WalkTheCandidates(cycle);
     }
-    WalkTheCandidates(cycle);
     GrowAtTheirTurns(cycle);
-    LeaveTheActive(cycle);
     return true;
 }
 
@@ -398,6 +412,60 @@ std::size_t TTask::FirstRipeFrom(std::size_t k) const {
                        ripeOrder_.begin());
 }
 
+// The record of the k-th active body of a chunk ending at `to`, read from the body first when
+// the cycle reads them anew.
+const TTask::TCycleBody& TTask::RecordAt(std::size_t k, std::size_t to, bool read) {
+    if (read) {
+        if (k + 4 < to) __builtin_prefetch(Bodies[active_[k + 4]].get());
+        cycle_[k] = CycleBodyOf(*Bodies[active_[k]]);
+    }
+    return cycle_[k];
+}
+
+// The k-th active body ripens with the weight as it stands, which it then leaves.
+void TTask::TakeRipe(std::size_t k, std::int64_t start, std::int64_t& weight) {
+    ripeOrder_.push_back(k);
+    ripeBefore_.push_back(start - weight);
+    ripeAt_.push_back(active_[k]);
+    weight -= cycle_[k].W;
+}
+
+// The ordered loop's decisions alone, body by body with the weight as it stands at each: who
+// ripens, and what each body holds (read anew unless kept from the last cycle) with its points
+// by chunk. Every weight on the way holds the body's own EWeight, so it stays positive.
+void TTask::DecideInOrder(TThreadedCycle& cycle) {
+    const std::size_t n = active_.size();
+    ripens_.resize(n);
+    chunkPoints_.assign(cycle.Chunks, 0);
+    const bool read = cycle.Read;
+    cycle_.resize(n);
+    const double energy = cycle.Energy;
+    const std::int64_t start = cycle.Start;
+    ripeOrder_.clear();
+    ripeBefore_.clear();
+    ripeAt_.clear();
+    std::int64_t weight = start;
+    for (std::size_t chunk = 0; chunk < cycle.Chunks; ++chunk) {
+        const auto [from, to] = BodyChunk(chunk);
+        std::size_t points = 0;
+        for (std::size_t k = from; k < to; ++k) {
+            const TCycleBody& b = RecordAt(k, to, read);
+            points += b.Points;
+            if (b.Spent) {
+                ripens_[k] = kSpent;
+            } else if (RipensAt(b, double(b.W) * energy, weight)) {
+                ripens_[k] = kSurelyRipe;
+                TakeRipe(k, start, weight);
+            } else {
+                ripens_[k] = kNotRipe;
+            }
+        }
+        chunkPoints_[chunk] = points;
+    }
+    cycle.Weight = weight;
+    TotalEWeight = weight;
+}
+
 // What each body holds (read anew unless kept from the last cycle), its points by chunk, and the
 // bodies surely ripe: ripe at the cycle's starting weight.
 void TTask::FindSurelyRipe(TThreadedCycle& cycle) {
@@ -405,7 +473,7 @@ void TTask::FindSurelyRipe(TThreadedCycle& cycle) {
     ripens_.resize(n);
     chunkSums_.assign(cycle.Chunks, 0);
     chunkPoints_.assign(cycle.Chunks, 0);
-    const bool read = !cycleKept_;
+    const bool read = cycle.Read;
     cycle_.resize(n);
     const double energy = cycle.Energy;
     const std::int64_t start = cycle.Start;
@@ -414,11 +482,7 @@ void TTask::FindSurelyRipe(TThreadedCycle& cycle) {
         std::int64_t sure = 0;
         std::size_t points = 0;
         for (std::size_t k = from; k < to; ++k) {
-            if (read) {
-                if (k + 4 < to) __builtin_prefetch(Bodies[active_[k + 4]].get());
-                cycle_[k] = CycleBodyOf(*Bodies[active_[k]]);
-            }
-            const TCycleBody& b = cycle_[k];
+            const TCycleBody& b = RecordAt(k, to, read);
             points += b.Points;
             if (b.Spent) {
                 ripens_[k] = kSpent;
@@ -487,105 +551,83 @@ void TTask::WalkTheCandidates(TThreadedCycle& cycle) {
         const std::uint8_t r = ripens_[k];
         if (r == kNotRipe || r == kSpent) continue;
         const TCycleBody& b = cycle_[k];
-        if (r == kSurelyRipe || RipensAt(b, double(b.W) * energy, weight)) {
-            ripeOrder_.push_back(k);
-            ripeBefore_.push_back(start - weight);
-            ripeAt_.push_back(active_[k]);
-            weight -= b.W;
-        }
+        if (r == kSurelyRipe || RipensAt(b, double(b.W) * energy, weight))
+            TakeRipe(k, start, weight);
     }
     cycle.Weight = weight;
     TotalEWeight = weight;
 }
 
-// Growth in chunks of about equal points, each body by the step of its turn.
+// Growth in chunks of about equal points, each body by the step of its turn. The ripe and the
+// spent bodies leave the active ones on the way, and every position moves up by the ripe
+// bodies before it in Bodies (they leave the list too): each chunk knows beforehand where its
+// bodies go, so it writes them there itself, on the thread that has them at hand.
 void TTask::GrowAtTheirTurns(const TThreadedCycle& cycle) {
     const double energy = cycle.Energy;
     const std::int64_t start = cycle.Start, weight = cycle.Weight;
     ChunkByPoints();
-    chunkSums_.assign(chunkEnds_.size(), 0);
-    chunkEnergy_.assign(chunkEnds_.size(), 0);
+    const std::size_t chunks = chunkEnds_.size();
+    chunkSums_.assign(chunks, 0);
+    chunkEnergy_.assign(chunks, 0);
+    chunkKept_.resize(chunks);
+    std::size_t kept = 0;
+    for (std::size_t c = 0; c < chunks; ++c) {
+        const std::size_t from = c == 0 ? 0 : chunkEnds_[c - 1], to = chunkEnds_[c];
+        chunkKept_[c] = kept; // where the chunk's bodies go
+        kept += to - from - (FirstRipeFrom(to) - FirstRipeFrom(from));
+        if (cycle.Read)
+            kept -= std::size_t(std::count(ripens_.begin() + std::ptrdiff_t(from),
+                                           ripens_.begin() + std::ptrdiff_t(to), kSpent));
+    }
+    activeNext_.resize(kept);
+    cycleNext_.resize(kept);
     const bool keep = keepEnergy_;
-    ParallelFor(chunkEnds_.size(), [&](std::size_t chunk) {
-        const std::size_t from = chunk == 0 ? 0 : chunkEnds_[chunk - 1], to = chunkEnds_[chunk];
-        std::size_t next = FirstRipeFrom(from);
-        // The weight at the chunk's first body: less the EWeight of the ripe before it.
-        std::int64_t w = next < ripeOrder_.size() ? start - ripeBefore_[next] : weight;
-        std::int64_t points = 0;
-        TFixed held = 0;
-        constexpr std::size_t kAhead = 16;
-        for (std::size_t k = from; k < to; ++k) {
-            if (k + kAhead < to) {
-                __builtin_prefetch(Bodies[active_[k + kAhead]].get());
-                __builtin_prefetch(Bodies[active_[k + kAhead / 2]]->Points.data());
+    if (!growthAffinity_) growthAffinity_ = std::make_unique<TWorkAffinity>();
+    ParallelFor(
+        chunks,
+        [&](std::size_t chunk) {
+            const std::size_t from = chunk == 0 ? 0 : chunkEnds_[chunk - 1], to = chunkEnds_[chunk];
+            std::size_t next = FirstRipeFrom(from);
+            std::size_t at = chunkKept_[chunk];
+            // The weight at the chunk's first body: less the EWeight of the ripe before it.
+            std::int64_t w = next < ripeOrder_.size() ? start - ripeBefore_[next] : weight;
+            std::int64_t points = 0;
+            TFixed held = 0;
+            constexpr std::size_t kAhead = 16;
+            for (std::size_t k = from; k < to; ++k) {
+                if (k + kAhead < to) {
+                    __builtin_prefetch(Bodies[active_[k + kAhead]].get());
+                    __builtin_prefetch(Bodies[active_[k + kAhead / 2]]->Points.data());
+                }
+                if (ripens_[k] == kSpent) continue;
+                TCycleBody& b = cycle_[k];
+                TBody& body = *Bodies[active_[k]];
+                const double d = StepAt(double(b.W) * energy, w, b.Points);
+                body.Energy += d;
+                GrowBy(body, d);
+                b.Energy = body.Energy;
+                b.Points = std::uint32_t(body.PointCount());
+                if (next < ripeOrder_.size() && ripeOrder_[next] == k) {
+                    w -= b.W;
+                    ++next;
+                } else {
+                    points += std::int64_t(body.PointCount());
+                    if (keep) held += FixedEnergy(body.Energy);
+                    activeNext_[at] = active_[k] - next; // `next` ripe bodies lie before it
+                    cycleNext_[at] = b;
+                    ++at;
+                }
             }
-            if (ripens_[k] == kSpent) continue;
-            TCycleBody& b = cycle_[k];
-            TBody& body = *Bodies[active_[k]];
-            const double d = StepAt(double(b.W) * energy, w, b.Points);
-            body.Energy += d;
-            GrowBy(body, d);
-            b.Energy = body.Energy;
-            b.Points = std::uint32_t(body.PointCount());
-            if (next < ripeOrder_.size() && ripeOrder_[next] == k) {
-                w -= b.W;
-                ++next;
-            } else {
-                points += std::int64_t(body.PointCount());
-                if (keep) held += FixedEnergy(body.Energy);
-            }
-        }
-        chunkSums_[chunk] = points;
-        chunkEnergy_[chunk] = held;
-    });
+            chunkSums_[chunk] = points;
+            chunkEnergy_[chunk] = held;
+        },
+        *growthAffinity_);
     points_ = 0;
     for (std::int64_t p : chunkSums_)
         points_ += std::size_t(p);
     energy_ = 0;
     for (TFixed e : chunkEnergy_)
         energy_ += e;
-}
-
-// The ripe and the spent bodies leave the active ones, and every position moves up by the
-// ripe bodies before it in Bodies (they leave the list too): counted, then moved, by chunk.
-void TTask::LeaveTheActive(const TThreadedCycle& cycle) {
-    chunkSums_.assign(cycle.Chunks, 0);
-    ParallelFor(cycle.Chunks, [&](std::size_t chunk) {
-        const auto [from, to] = BodyChunk(chunk);
-        std::size_t next = FirstRipeFrom(from);
-        std::int64_t kept = 0;
-        for (std::size_t k = from; k < to; ++k) {
-            if (next < ripeOrder_.size() && ripeOrder_[next] == k) {
-                ripens_[k] = kSpent;
-                ++next;
-            } else if (ripens_[k] != kSpent) {
-                ++kept;
-            }
-        }
-        chunkSums_[chunk] = kept;
-    });
-    std::size_t kept = 0;
-    for (std::int64_t& c : chunkSums_) {
-        const std::size_t here = std::size_t(c);
-        c = std::int64_t(kept); // where the chunk's bodies go
-        kept += here;
-    }
-    activeNext_.resize(kept);
-    cycleNext_.resize(kept);
-    ParallelFor(cycle.Chunks, [&](std::size_t chunk) {
-        const auto [from, to] = BodyChunk(chunk);
-        std::size_t before = FirstRipeFrom(from);
-        std::size_t at = std::size_t(chunkSums_[chunk]);
-        for (std::size_t k = from; k < to; ++k) {
-            if (ripens_[k] == kSpent) {
-                if (before < ripeOrder_.size() && ripeOrder_[before] == k) ++before;
-                continue;
-            }
-            activeNext_[at] = active_[k] - before;
-            cycleNext_[at] = cycle_[k];
-            ++at;
-        }
-    });
     active_.swap(activeNext_);
     cycle_.swap(cycleNext_);
     activeShifted_ = true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/MyFunc.h"
+#include "common/Workers.h"
 #include "model/BodyPoint.h"
 
 #include <cmath>
@@ -157,6 +158,11 @@ int GrowthLanes();
 // hold at least this many points; below it a thread costs more than it saves. 0: always.
 void SetParallelGrowthFrom(std::size_t points);
 std::size_t ParallelGrowthFrom();
+// On the threads, a cycle with at most this many active bodies settles who ripens by one walk
+// over them all in order, which costs less than the passes that find the ripe ones side by
+// side until the colony is large. 0: those passes always.
+void SetRipeningInOrderUpTo(std::size_t bodies);
+std::size_t RipeningInOrderUpTo();
 
 // The division's random generator: one per process, starting at 0, never reseeded.
 struct TRandom {
@@ -261,18 +267,21 @@ private:
         bool Spent; // no longer active (never in a record kept from the last cycle)
     };
     TCycleBody CycleBodyOf(const TBody& body) const;
+    const TCycleBody& RecordAt(std::size_t k, std::size_t to, bool read);
+    void TakeRipe(std::size_t k, std::int64_t start, std::int64_t& weight);
     // One cycle on the threads, in its steps.
     struct TThreadedCycle {
         double Energy;
         std::int64_t Start;  // TotalEWeight at the cycle's start
         std::int64_t Weight; // the lowest weight found so far; at the end, TotalEWeight
         std::size_t Chunks;  // of kBodiesPerChunk active bodies
+        bool Read;           // the records read anew: only these can be of spent bodies
     };
+    void DecideInOrder(TThreadedCycle& cycle);
     void FindSurelyRipe(TThreadedCycle& cycle);
     bool FindPerhapsRipe(TThreadedCycle& cycle);
     void WalkTheCandidates(TThreadedCycle& cycle);
     void GrowAtTheirTurns(const TThreadedCycle& cycle);
-    void LeaveTheActive(const TThreadedCycle& cycle);
     std::pair<std::size_t, std::size_t> BodyChunk(std::size_t chunk) const;
     std::size_t FirstRipeFrom(std::size_t k) const; // in ripeOrder_
     void IndexActive();
@@ -311,6 +320,8 @@ private:
     std::vector<std::int64_t> ripeBefore_; // EWeight of the ripe before each of those
     std::vector<std::size_t> ripeAt_;      // their positions in Bodies
     std::vector<std::size_t> chunkEnds_;
+    std::vector<std::size_t> chunkKept_;            // per chunk of growth: where its kept bodies go
+    std::unique_ptr<TWorkAffinity> growthAffinity_; // which thread grew which chunk
     std::vector<std::unique_ptr<TBody>> ripe_;
     TSplitWork splitWork_;
     std::vector<std::unique_ptr<TBody>> pieces_;
