@@ -29,6 +29,19 @@ TFixed FixedEnergy(double e) {
     return shift <= -64 ? 0 : TFixed(mantissa >> -shift);
 }
 
+// Asks early for a body, or its points, whose turn comes soon: both ends, since neither a body
+// nor its point list fits in one cache line.
+void Prefetch(const TBody& body) {
+    __builtin_prefetch(&body);
+    __builtin_prefetch(reinterpret_cast<const char*>(&body + 1) - 1);
+}
+void PrefetchPoints(const TBody& body) {
+    const std::vector<TBodyPoint>& points = body.Points;
+    if (points.empty()) return;
+    __builtin_prefetch(points.data());
+    __builtin_prefetch(reinterpret_cast<const char*>(points.data() + points.size()) - 1);
+}
+
 constexpr double kSeedRadius = 20.0;
 constexpr int kSeedPoints = 12;
 } // namespace
@@ -345,8 +358,8 @@ void TTask::GrowInOrder(double energy) {
     constexpr std::size_t kAhead = 8;
     const std::size_t n = active_.size();
     for (std::size_t k = 0; k < n; ++k) {
-        if (k + kAhead < n) __builtin_prefetch(Bodies[active_[k + kAhead]].get());
-        if (k + kAhead / 2 < n) __builtin_prefetch(Bodies[active_[k + kAhead / 2]]->Points.data());
+        if (k + kAhead < n) Prefetch(*Bodies[active_[k + kAhead]]);
+        if (k + kAhead / 2 < n) PrefetchPoints(*Bodies[active_[k + kAhead / 2]]);
         const std::size_t i = active_[k];
         TBody& body = *Bodies[i];
         if (!body.Chromosome) continue;
@@ -416,7 +429,7 @@ std::size_t TTask::FirstRipeFrom(std::size_t k) const {
 // the cycle reads them anew.
 const TTask::TCycleBody& TTask::RecordAt(std::size_t k, std::size_t to, bool read) {
     if (read) {
-        if (k + 4 < to) __builtin_prefetch(Bodies[active_[k + 4]].get());
+        if (k + 4 < to) Prefetch(*Bodies[active_[k + 4]]);
         cycle_[k] = CycleBodyOf(*Bodies[active_[k]]);
     }
     return cycle_[k];
@@ -596,8 +609,8 @@ void TTask::GrowAtTheirTurns(const TThreadedCycle& cycle) {
             constexpr std::size_t kAhead = 16;
             for (std::size_t k = from; k < to; ++k) {
                 if (k + kAhead < to) {
-                    __builtin_prefetch(Bodies[active_[k + kAhead]].get());
-                    __builtin_prefetch(Bodies[active_[k + kAhead / 2]]->Points.data());
+                    Prefetch(*Bodies[active_[k + kAhead]]);
+                    PrefetchPoints(*Bodies[active_[k + kAhead / 2]]);
                 }
                 if (ripens_[k] == kSpent) continue;
                 TCycleBody& b = cycle_[k];
