@@ -309,13 +309,36 @@ constexpr std::size_t kRipeOnThreads = 32;
 // longer active at all.
 enum TRipens : std::uint8_t { kNotRipe, kMaybeRipe, kSurelyRipe, kSpent };
 
-// The sequential loop's step and ripeness for a body when the weight stands at `weight`.
-double StepAt(double we, std::int64_t weight, std::size_t points) {
-    double share = we / double(weight);
+// A body's share of the cycle's energy, (EWeight * energy) / weight with the weight as it
+// stands at its turn. Every body of one EWeight has the same share until the weight moves, so
+// one division serves them all: the one before is kept.
+class TShares {
+public:
+    explicit TShares(double energy) : energy_(energy) {}
+    double operator()(std::int32_t w, std::int64_t weight) {
+        if (!known_ || w != w_ || weight != weight_) {
+            known_ = true;
+            w_ = w;
+            weight_ = weight;
+            share_ = (double(w) * energy_) / double(weight);
+        }
+        return share_;
+    }
+
+private:
+    double energy_;
+    bool known_ = false;
+    std::int32_t w_ = 0;
+    std::int64_t weight_ = 0;
+    double share_ = 0.0;
+};
+
+// The sequential loop's step and ripeness for a body with the given share.
+double StepOf(double share, std::size_t points) {
     return share / double(points);
 }
-bool RipensAt(const auto& b, double we, std::int64_t weight) {
-    return b.Energy + StepAt(we, weight, b.Points) >= double(b.Threshold);
+bool RipensWith(const auto& b, double share) {
+    return b.Energy + StepOf(share, b.Points) >= double(b.Threshold);
 }
 } // namespace
 
@@ -357,6 +380,7 @@ void TTask::GrowInOrder(double energy) {
     // Bodies lie scattered on the heap: ask early for those further on.
     constexpr std::size_t kAhead = 8;
     const std::size_t n = active_.size();
+    TShares shares(energy);
     for (std::size_t k = 0; k < n; ++k) {
         if (k + kAhead < n) Prefetch(*Bodies[active_[k + kAhead]]);
         if (k + kAhead / 2 < n) PrefetchPoints(*Bodies[active_[k + kAhead / 2]]);
@@ -364,8 +388,7 @@ void TTask::GrowInOrder(double energy) {
         TBody& body = *Bodies[i];
         if (!body.Chromosome) continue;
         const TChromosome& c = *body.Chromosome;
-        double share = (double(c.EWeight) * energy) / double(TotalEWeight);
-        const double d = share / double(body.PointCount());
+        const double d = StepOf(shares(c.EWeight, TotalEWeight), body.PointCount());
         body.Energy += d;
         GrowBy(body, d);
         if (body.Energy >= double(c.Threshold)) {
@@ -458,6 +481,7 @@ void TTask::DecideInOrder(TThreadedCycle& cycle) {
     ripeBefore_.clear();
     ripeAt_.clear();
     std::int64_t weight = start;
+    TShares shares(energy);
     for (std::size_t chunk = 0; chunk < cycle.Chunks; ++chunk) {
         const auto [from, to] = BodyChunk(chunk);
         std::size_t points = 0;
@@ -466,7 +490,7 @@ void TTask::DecideInOrder(TThreadedCycle& cycle) {
             points += b.Points;
             if (b.Spent) {
                 ripens_[k] = kSpent;
-            } else if (RipensAt(b, double(b.W) * energy, weight)) {
+            } else if (RipensWith(b, shares(b.W, weight))) {
                 ripens_[k] = kSurelyRipe;
                 TakeRipe(k, start, weight);
             } else {
@@ -492,6 +516,7 @@ void TTask::FindSurelyRipe(TThreadedCycle& cycle) {
     const std::int64_t start = cycle.Start;
     ParallelFor(cycle.Chunks, [&](std::size_t chunk) {
         const auto [from, to] = BodyChunk(chunk);
+        TShares shares(energy);
         std::int64_t sure = 0;
         std::size_t points = 0;
         for (std::size_t k = from; k < to; ++k) {
@@ -499,7 +524,7 @@ void TTask::FindSurelyRipe(TThreadedCycle& cycle) {
             points += b.Points;
             if (b.Spent) {
                 ripens_[k] = kSpent;
-            } else if (RipensAt(b, double(b.W) * energy, start)) {
+            } else if (RipensWith(b, shares(b.W, start))) {
                 ripens_[k] = kSurelyRipe;
                 sure += b.W;
             } else {
@@ -523,10 +548,11 @@ bool TTask::FindPerhapsRipe(TThreadedCycle& cycle) {
         if (least <= 0) return false;
         ParallelFor(cycle.Chunks, [&](std::size_t chunk) {
             const auto [from, to] = BodyChunk(chunk);
+            TShares shares(energy);
             std::int64_t found = 0;
             for (std::size_t k = from; k < to; ++k) {
                 const TCycleBody& b = cycle_[k];
-                if (ripens_[k] == kNotRipe && RipensAt(b, double(b.W) * energy, least)) {
+                if (ripens_[k] == kNotRipe && RipensWith(b, shares(b.W, least))) {
                     ripens_[k] = kMaybeRipe;
                     found += b.W;
                 }
@@ -552,6 +578,7 @@ void TTask::WalkTheCandidates(TThreadedCycle& cycle) {
     ripeBefore_.clear();
     ripeAt_.clear();
     std::int64_t weight = start;
+    TShares shares(energy);
     for (std::size_t k = 0; k < n; ++k) {
         if (k % 8 == 0 && k + 8 <= n) {
             std::uint64_t eight;
@@ -564,8 +591,7 @@ void TTask::WalkTheCandidates(TThreadedCycle& cycle) {
         const std::uint8_t r = ripens_[k];
         if (r == kNotRipe || r == kSpent) continue;
         const TCycleBody& b = cycle_[k];
-        if (r == kSurelyRipe || RipensAt(b, double(b.W) * energy, weight))
-            TakeRipe(k, start, weight);
+        if (r == kSurelyRipe || RipensWith(b, shares(b.W, weight))) TakeRipe(k, start, weight);
     }
     cycle.Weight = weight;
     TotalEWeight = weight;
@@ -602,6 +628,7 @@ void TTask::GrowAtTheirTurns(const TThreadedCycle& cycle) {
             const std::size_t from = chunk == 0 ? 0 : chunkEnds_[chunk - 1], to = chunkEnds_[chunk];
             std::size_t next = FirstRipeFrom(from);
             std::size_t at = chunkKept_[chunk];
+            TShares shares(energy);
             // The weight at the chunk's first body: less the EWeight of the ripe before it.
             std::int64_t w = next < ripeOrder_.size() ? start - ripeBefore_[next] : weight;
             std::int64_t points = 0;
@@ -615,7 +642,7 @@ void TTask::GrowAtTheirTurns(const TThreadedCycle& cycle) {
                 if (ripens_[k] == kSpent) continue;
                 TCycleBody& b = cycle_[k];
                 TBody& body = *Bodies[active_[k]];
-                const double d = StepAt(double(b.W) * energy, w, b.Points);
+                const double d = StepOf(shares(b.W, w), b.Points);
                 body.Energy += d;
                 GrowBy(body, d);
                 b.Energy = body.Energy;
