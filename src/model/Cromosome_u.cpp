@@ -466,6 +466,28 @@ void TTask::TakeRipe(std::size_t k, std::int64_t start, std::int64_t& weight) {
     weight -= cycle_[k].W;
 }
 
+// Marks the active bodies from `from` to `to` spent, ripe or not, each with the weight as
+// `weight()` gives it at its turn, tells `ripe` of each ripe one, and returns the points they
+// hold.
+template <typename Shares, typename Weight, typename Ripe>
+std::size_t TTask::MarkRecords(std::size_t from, std::size_t to, bool read, Shares& shares,
+                               Weight weight, Ripe ripe) {
+    std::size_t points = 0;
+    for (std::size_t k = from; k < to; ++k) {
+        const TCycleBody& b = RecordAt(k, to, read);
+        points += b.Points;
+        if (b.Spent) {
+            ripens_[k] = kSpent;
+        } else if (RipensWith(b, shares(b.W, weight()))) {
+            ripens_[k] = kSurelyRipe;
+            ripe(k);
+        } else {
+            ripens_[k] = kNotRipe;
+        }
+    }
+    return points;
+}
+
 // The ordered loop's decisions alone, body by body with the weight as it stands at each: who
 // ripens, and what each body holds (read anew unless kept from the last cycle) with its points
 // by chunk. Every weight on the way holds the body's own EWeight, so it stays positive.
@@ -484,20 +506,9 @@ void TTask::DecideInOrder(TThreadedCycle& cycle) {
     TShares shares(energy);
     for (std::size_t chunk = 0; chunk < cycle.Chunks; ++chunk) {
         const auto [from, to] = BodyChunk(chunk);
-        std::size_t points = 0;
-        for (std::size_t k = from; k < to; ++k) {
-            const TCycleBody& b = RecordAt(k, to, read);
-            points += b.Points;
-            if (b.Spent) {
-                ripens_[k] = kSpent;
-            } else if (RipensWith(b, shares(b.W, weight))) {
-                ripens_[k] = kSurelyRipe;
-                TakeRipe(k, start, weight);
-            } else {
-                ripens_[k] = kNotRipe;
-            }
-        }
-        chunkPoints_[chunk] = points;
+        chunkPoints_[chunk] = MarkRecords(
+            from, to, read, shares, [&] { return weight; },
+            [&](std::size_t k) { TakeRipe(k, start, weight); });
     }
     cycle.Weight = weight;
     TotalEWeight = weight;
@@ -518,21 +529,10 @@ void TTask::FindSurelyRipe(TThreadedCycle& cycle) {
         const auto [from, to] = BodyChunk(chunk);
         TShares shares(energy);
         std::int64_t sure = 0;
-        std::size_t points = 0;
-        for (std::size_t k = from; k < to; ++k) {
-            const TCycleBody& b = RecordAt(k, to, read);
-            points += b.Points;
-            if (b.Spent) {
-                ripens_[k] = kSpent;
-            } else if (RipensWith(b, shares(b.W, start))) {
-                ripens_[k] = kSurelyRipe;
-                sure += b.W;
-            } else {
-                ripens_[k] = kNotRipe;
-            }
-        }
+        chunkPoints_[chunk] = MarkRecords(
+            from, to, read, shares, [&] { return start; },
+            [&](std::size_t k) { sure += cycle_[k].W; });
         chunkSums_[chunk] = sure;
-        chunkPoints_[chunk] = points;
     });
     cycle.Weight = start;
     for (std::int64_t w : chunkSums_)

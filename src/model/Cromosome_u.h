@@ -269,6 +269,9 @@ private:
     TCycleBody CycleBodyOf(const TBody& body) const;
     const TCycleBody& RecordAt(std::size_t k, std::size_t to, bool read);
     void TakeRipe(std::size_t k, std::int64_t start, std::int64_t& weight);
+    template <typename Shares, typename Weight, typename Ripe>
+    std::size_t MarkRecords(std::size_t from, std::size_t to, bool read, Shares& shares,
+                            Weight weight, Ripe ripe);
     // One cycle on the threads, in its steps.
     struct TThreadedCycle {
         double Energy;
