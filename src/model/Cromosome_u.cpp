@@ -423,7 +423,7 @@ bool TTask::StepOnThreads(double energy) {
         if (c->EWeight <= 0) return false;
     const std::size_t n = active_.size();
     TThreadedCycle cycle{energy, TotalEWeight, TotalEWeight,
-                         (n + kBodiesPerChunk - 1) / kBodiesPerChunk, !cycleKept_};
+                         (n + kBodiesPerChunk - 1) / kBodiesPerChunk};
     if (n <= RipeningInOrderUpTo()) {
         DecideInOrder(cycle);
     } else {
@@ -495,7 +495,7 @@ void TTask::DecideInOrder(TThreadedCycle& cycle) {
     const std::size_t n = active_.size();
     ripens_.resize(n);
     chunkPoints_.assign(cycle.Chunks, 0);
-    const bool read = cycle.Read;
+    const bool read = !cycleKept_;
     cycle_.resize(n);
     const double energy = cycle.Energy;
     const std::int64_t start = cycle.Start;
@@ -521,7 +521,7 @@ void TTask::FindSurelyRipe(TThreadedCycle& cycle) {
     ripens_.resize(n);
     chunkSums_.assign(cycle.Chunks, 0);
     chunkPoints_.assign(cycle.Chunks, 0);
-    const bool read = cycle.Read;
+    const bool read = !cycleKept_;
     cycle_.resize(n);
     const double energy = cycle.Energy;
     const std::int64_t start = cycle.Start;
@@ -614,14 +614,13 @@ void TTask::GrowAtTheirTurns(const TThreadedCycle& cycle) {
         const std::size_t from = c == 0 ? 0 : chunkEnds_[c - 1], to = chunkEnds_[c];
         chunkKept_[c] = kept; // where the chunk's bodies go
         kept += to - from - (FirstRipeFrom(to) - FirstRipeFrom(from));
-        if (cycle.Read)
+        if (!cycleKept_) // records read anew: only these can be of spent bodies
             kept -= std::size_t(std::count(ripens_.begin() + std::ptrdiff_t(from),
                                            ripens_.begin() + std::ptrdiff_t(to), kSpent));
     }
     activeNext_.resize(kept);
     cycleNext_.resize(kept);
     const bool keep = keepEnergy_;
-    if (!growthAffinity_) growthAffinity_ = std::make_unique<TWorkAffinity>();
     ParallelFor(
         chunks,
         [&](std::size_t chunk) {
@@ -661,7 +660,7 @@ void TTask::GrowAtTheirTurns(const TThreadedCycle& cycle) {
             chunkSums_[chunk] = points;
             chunkEnergy_[chunk] = held;
         },
-        *growthAffinity_);
+        growthAffinity_);
     points_ = 0;
     for (std::int64_t p : chunkSums_)
         points_ += std::size_t(p);

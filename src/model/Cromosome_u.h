@@ -278,7 +278,6 @@ private:
         std::int64_t Start;  // TotalEWeight at the cycle's start
         std::int64_t Weight; // the lowest weight found so far; at the end, TotalEWeight
         std::size_t Chunks;  // of kBodiesPerChunk active bodies
-        bool Read;           // the records read anew: only these can be of spent bodies
     };
     void DecideInOrder(TThreadedCycle& cycle);
     void FindSurelyRipe(TThreadedCycle& cycle);
@@ -323,8 +322,8 @@ private:
     std::vector<std::int64_t> ripeBefore_; // EWeight of the ripe before each of those
     std::vector<std::size_t> ripeAt_;      // their positions in Bodies
     std::vector<std::size_t> chunkEnds_;
-    std::vector<std::size_t> chunkKept_;            // per chunk of growth: where its kept bodies go
-    std::unique_ptr<TWorkAffinity> growthAffinity_; // which thread grew which chunk
+    std::vector<std::size_t> chunkKept_; // per chunk of growth: where its kept bodies go
+    TWorkAffinity growthAffinity_;       // which thread grew which chunk
     std::vector<std::unique_ptr<TBody>> ripe_;
     TSplitWork splitWork_;
     std::vector<std::unique_ptr<TBody>> pieces_;
