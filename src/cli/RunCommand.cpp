@@ -151,11 +151,9 @@ TOutputs PrepareOutputs(const TRunOptions& o) {
     std::exit(3);
 }
 
-std::size_t TotalPoints(const TTask& task) {
-    std::size_t points = 0;
-    for (const auto& b : task.Bodies)
-        points += b->PointCount();
-    return points;
+// The points of every body, the spent ones too, from what the cycle keeps: no walk.
+std::size_t TotalPoints(TTask& task) {
+    return task.ActivePoints() + task.SpentPoints();
 }
 
 std::size_t StartIndex(const TRunOptions& o, const std::vector<std::string>& names) {
@@ -204,8 +202,7 @@ public:
         const std::int64_t limit = s.MaxBodies;
         const auto atLimit = [&] {
             return (limit > 0 && AtBodyLimit(task_, limit)) ||
-                   (s.MaxPoints > 0 &&
-                    task_.ActivePoints() + task_.SpentPoints() >= std::size_t(s.MaxPoints));
+                   (s.MaxPoints > 0 && TotalPoints(task_) >= std::size_t(s.MaxPoints));
         };
         if (!loaded_.Resumed) task_.Seed(std::size_t(s.Start));
         Frame();

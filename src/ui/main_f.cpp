@@ -797,10 +797,10 @@ bool TMainForm::IsStateFile(const QString& fileName) {
 bool TMainForm::LoadStateFile(const QString& fileName) {
     const QString name = fileName;
     ResetTask();
+    const std::string path = QFile::encodeName(name).toStdString();
     std::string bytes;
-    if (int err = ReadWholeFile(QFile::encodeName(name).toStdString(), bytes)) {
-        ShowMessage(QString::fromStdString(
-            ReadFailure(QFile::encodeName(name).toStdString(), err).Text("\n")));
+    if (int err = ReadWholeFile(path, bytes)) {
+        ShowMessage(QString::fromStdString(ReadFailure(path, err).Text("\n")));
         return false;
     }
     TLoadedState state;
