@@ -103,11 +103,23 @@ TEST(CliTest, AWrongCommandLineGivesOneLineAndStatusTwo) {
              "run '" + file + "' --bogus", "run '" + file + "' --cycles",
              "run '" + file + "' --cycles x", "run '" + file + "' --start NOPE", "run",
              "frobnicate", "run '" + file + "' --dump /nonexistent-dir/out.json",
-             "run '" + file + "' --energy 1.5"}) {
+             "run '" + file + "' --energy 1.5", "run '" + file + "' --lanes 3"}) {
         CliResult r = RunCli(args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
     }
+    // A width hidden from the environment is as good as missing; a value that is no width is
+    // refused rather than ignored.
+    for (const auto& [env, args] : std::vector<std::pair<std::string, std::string>>{
+             {"GROWSIM_MAX_LANES=2", "run '" + file + "' --lanes 4"},
+             {"GROWSIM_MAX_LANES=1", "run '" + file + "' --lanes 2"},
+             {"GROWSIM_MAX_LANES=3", "run '" + file + "'"},
+             {"GROWSIM_MAX_LANES=", "run '" + file + "'"}}) {
+        CliResult r = RunCli(args, env);
+        EXPECT_EQ(r.status, 2) << env << " " << args;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << env << ": " << r.err;
+    }
+    EXPECT_EQ(RunCli("run '" + file + "' --lanes 2", "GROWSIM_MAX_LANES=2").status, 0);
     CliResult help = RunCli("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("growsim-cli run FILE.chr"), std::string::npos);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 using namespace growsim;
@@ -531,10 +532,46 @@ TEST(GrowthTest, GrowMatchesThePointByPointRuleBitForBitOnEveryLaneWidth) {
                                     {3, -4, true},
                                     {0, 0},
                                     {2, 1}});
+    // Fifteen free points after a fixed one: a group of eight, then four, two and one; a point
+    // at the centre in the group of four and another in the group of two.
+    std::vector<P> fifteen{{0, 9, true}};
+    for (int k = 0; k < 15; ++k)
+        fifteen.push_back(k == 9 || k == 13 ? P{0, 0} : P{k - 7.0, 3.0 + k % 4});
+    auto cascade = MakeBody(task, &side, 0, 0, fifteen);
+    cascade->DirX = -0.8, cascade->DirY = 0.6;
     for (TBody* b : {centred.get(), cancelling.get(), interleaved.get(), interleavedOutward.get(),
-                     afterFullGroups.get(), afterFixedLast.get()})
+                     afterFullGroups.get(), afterFixedLast.get(), cascade.get()})
         EXPECT_TRUE(sameOnEveryWidth(*b, 4, "a fixture body"));
     EXPECT_GT(compared, 1000u);
+}
+
+// The width the cycle takes unless told is one the processor has and the environment does not
+// hide (model_tests_with_lanes_hidden runs this with GROWSIM_MAX_LANES=2), and forcing a width
+// is refused past that.
+TEST(GrowthTest, TheMeasuredWidthIsOneTheProcessorShows) {
+    int shown = 2;
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx512f")) {
+        shown = 8;
+    } else if (__builtin_cpu_supports("avx2")) {
+        shown = 4;
+    }
+#endif
+    if (const char* hidden = std::getenv("GROWSIM_MAX_LANES"))
+        shown = std::min(shown, std::atoi(hidden));
+    EXPECT_EQ(WidestGrowthLanes(), shown);
+    for (int lanes : {1, 2, 4, 8}) {
+        EXPECT_EQ(SetGrowthLanes(lanes), lanes <= shown) << lanes;
+        if (lanes <= shown) {
+            EXPECT_EQ(GrowthLanes(), lanes);
+        }
+    }
+    EXPECT_FALSE(SetGrowthLanes(3));
+    ASSERT_TRUE(SetGrowthLanes(0));
+    const int measured = GrowthLanes();
+    EXPECT_EQ(measured, MeasuredGrowthLanes());
+    EXPECT_TRUE(measured == 1 || measured == 2 || measured == 4 || measured == 8) << measured;
+    EXPECT_LE(measured, shown);
 }
 
 TEST(BodyTest, RepeatCountsKeepOrderBeyondTheInlineEntries) {

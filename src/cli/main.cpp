@@ -64,8 +64,9 @@ Options of run:
                     same for every N
   --parallel-from P grow on the threads only once the active bodies hold P points or more
                     (8192; 0: always)
-  --lanes W         move W points at a time: 1, 2, 4 or 8 (the widest the processor has);
-                    the result is the same for every W
+  --lanes W         move up to W points at a time: 1, 2, 4 or 8 (the fastest the processor
+                    has, measured at the first cycle; GROWSIM_MAX_LANES=W hides the wider
+                    ones); the result is the same for every W
   --checkpoint PATH write the whole state to PATH every K cycles (with --checkpoint-every),
                     each time whole or not at all
   --checkpoint-every K
@@ -179,6 +180,9 @@ void CheckRunValues(TRunOptions& o, const TRunText& t) {
                              *t.ParallelFrom);
         o.ParallelFrom = p;
     }
+    if (!GrowthLanesHiddenAboveValid())
+        CommandLineError(std::string("GROWSIM_MAX_LANES takes 1, 2, 4 or 8, not ") +
+                         std::getenv("GROWSIM_MAX_LANES"));
     if (t.Lanes) {
         if (!ParseNumber(*t.Lanes, o.Lanes) || !SetGrowthLanes(o.Lanes))
             CommandLineError("--lanes takes 1, 2, 4 or 8, as wide as the processor has (" +

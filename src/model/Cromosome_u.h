@@ -147,10 +147,16 @@ void SplitEdge(TPointRef a, TPointRef b, TBody& body);
 void Grow(TBody& body, double share);
 void GrowBy(TBody& body, double d);
 
-// How many free points move at a time: 1 (the scalar rule), 2 (SSE2), 4 (AVX2) or 8
-// (AVX-512F); every width gives the same bits. The widest the processor has unless set;
-// SetGrowthLanes(0) goes back to that, and a width the processor lacks is refused (false).
+// How many free points move at a time: up to 1 (the scalar rule), 2 (SSE2), 4 (AVX2) or 8
+// (AVX-512F), each run of free points in groups as wide as fit and the rest narrower; every
+// width gives the same bits. Unless set, the width that moved a small colony's points fastest
+// when first asked (MeasuredGrowthLanes); SetGrowthLanes(0) goes back to that, and a width the
+// processor lacks is refused (false). The environment variable GROWSIM_MAX_LANES (1, 2, 4 or
+// 8) hides the wider widths as if the processor lacked them; the runner refuses other values
+// (GrowthLanesHiddenAboveValid false).
 int WidestGrowthLanes();
+int MeasuredGrowthLanes();
+bool GrowthLanesHiddenAboveValid();
 bool SetGrowthLanes(int lanes);
 int GrowthLanes();
 

@@ -1,10 +1,15 @@
-// Growth of one body: the direction rule, the move of the free points (in lanes, as wide as
-// the processor has: GrowthLanes*.cpp) and the split of long edges.
+// Growth of one body: the direction rule, the move of the free points (in lanes: GrowthLanes*.cpp,
+// the width measured at the first cycle) and the split of long edges.
 #include "model/Cromosome_u.h"
 #include "model/GrowthLanes.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace growsim {
 
@@ -52,7 +57,7 @@ TMoveFreePoints MoverOf(int lanes) {
     }
 }
 
-std::atomic<int> growthLanes{0}; // 0: not chosen yet, the widest
+std::atomic<int> growthLanes{0}; // 0: not forced, the fastest as measured
 
 // The split itself, once SplitEdge has found the edge long enough.
 [[gnu::noinline]] void InsertMidpoint(TPointRef a, TPointRef b, TBody& body) {
@@ -75,7 +80,11 @@ bool GrowthDirection(const TBodyPoint& point, const TBody& body, TVector& direct
     return DirectionAt(point, MoveRuleOf(body, 0.0), direction);
 }
 
-int WidestGrowthLanes() {
+namespace {
+
+// What the processor has, less what GROWSIM_MAX_LANES hides (1, 2, 4 or 8: no wider than
+// that), so that a machine without the wider lanes can be tried out on one with them.
+int ProcessorGrowthLanes() {
 #if defined(__x86_64__)
     if (__builtin_cpu_supports("avx512f")) return 8;
     if (__builtin_cpu_supports("avx2")) return 4;
@@ -87,9 +96,95 @@ int WidestGrowthLanes() {
 #endif
 }
 
+int HiddenAbove() {
+    const char* text = std::getenv("GROWSIM_MAX_LANES");
+    if (!text) return 8;
+    const std::string value(text);
+    for (int lanes : {1, 2, 4, 8})
+        if (value == std::to_string(lanes)) return lanes;
+    return 8; // not a width: hides nothing (the runner refuses it)
+}
+
+// A small colony's worth of bodies as the cycle meets them: children of nine points whose two
+// ends are fixed, some with a direction; a few larger free outlines; one long one.
+struct TCalibration {
+    std::vector<std::vector<TBodyPoint>> Bodies;
+    std::vector<TMoveRule> Rules;
+
+    TCalibration() {
+        std::uint32_t state = 12345;
+        auto next = [&] {
+            state = state * 1664525u + 1013904223u;
+            return double(state >> 8) / double(1 << 24) - 0.5;
+        };
+        auto add = [&](std::size_t n, bool ends, bool directed) {
+            std::vector<TBodyPoint> points;
+            for (std::size_t k = 0; k < n; ++k)
+                points.emplace_back(ends && (k == 0 || k + 1 == n), 40.0 * next(), 40.0 * next());
+            Bodies.push_back(std::move(points));
+            TMoveRule rule{next(), next(), !directed, 0.0, 0.0, 0.0, 1e-9};
+            if (directed) rule = {rule.CX, rule.CY, false, 0.5, 0.3, 0.4, 1e-9};
+            Rules.push_back(rule);
+        };
+        for (int k = 0; k < 48; ++k)
+            add(9, true, k % 2 == 0);
+        for (int k = 0; k < 4; ++k)
+            add(40, false, k % 2 == 0);
+        add(200, false, false);
+    }
+
+    // The least of a few timings of the move over all the bodies, sixteen times over.
+    double Time(TMoveFreePoints move) {
+        using TClock = std::chrono::steady_clock;
+        const auto start = TClock::now();
+        for (int round = 0; round < 16; ++round)
+            for (std::size_t b = 0; b < Bodies.size(); ++b) {
+                TVector direction{0.0, 0.0};
+                move(Bodies[b].data(), Bodies[b].size(), Rules[b], direction);
+            }
+        return std::chrono::duration<double>(TClock::now() - start).count();
+    }
+};
+
+// Every width there is, timed in turn a few times over on the calibration bodies; the widest
+// wins only where it is clearly faster than the narrower ones, since a wide group gains nothing
+// on the short runs of free points that most bodies have.
+int FastestGrowthLanes() {
+    std::vector<int> widths;
+    for (int lanes : {1, 2, 4, 8})
+        if (lanes <= WidestGrowthLanes()) widths.push_back(lanes);
+    if (widths.size() == 1) return widths[0];
+    TCalibration calibration;
+    std::vector<double> best(widths.size(), 1e300);
+    for (int round = 0; round < 7; ++round)
+        for (std::size_t w = 0; w < widths.size(); ++w)
+            best[w] = std::min(best[w], calibration.Time(MoverOf(widths[w])));
+    std::size_t chosen = 0;
+    for (std::size_t w = 1; w < widths.size(); ++w)
+        if (best[w] < 0.97 * best[chosen]) chosen = w;
+    return widths[chosen];
+}
+
+} // namespace
+
+int WidestGrowthLanes() {
+    static const int widest = std::min(ProcessorGrowthLanes(), HiddenAbove());
+    return widest;
+}
+
+bool GrowthLanesHiddenAboveValid() {
+    const char* text = std::getenv("GROWSIM_MAX_LANES");
+    return !text || HiddenAbove() != 8 || std::string(text) == "8";
+}
+
+int MeasuredGrowthLanes() {
+    static const int lanes = FastestGrowthLanes();
+    return lanes;
+}
+
 bool SetGrowthLanes(int lanes) {
-    if (lanes == 0) lanes = WidestGrowthLanes();
-    if ((lanes != 1 && lanes != 2 && lanes != 4 && lanes != 8) || lanes > WidestGrowthLanes())
+    if (lanes != 0 &&
+        ((lanes != 1 && lanes != 2 && lanes != 4 && lanes != 8) || lanes > WidestGrowthLanes()))
         return false;
     growthLanes.store(lanes, std::memory_order_relaxed);
     return true;
@@ -97,7 +192,7 @@ bool SetGrowthLanes(int lanes) {
 
 int GrowthLanes() {
     int lanes = growthLanes.load(std::memory_order_relaxed);
-    return lanes == 0 ? WidestGrowthLanes() : lanes;
+    return lanes == 0 ? MeasuredGrowthLanes() : lanes;
 }
 
 void SplitEdge(TPointRef a, TPointRef b, TBody& body) {

@@ -58,58 +58,74 @@ inline void MoveOne(TBodyPoint& p, const TMoveRule& rule, TVector& direction) {
     p.Y += direction.Y * rule.Step;
 }
 
-// L::W consecutive free points at a time; a fixed point among them moves (or rather stays)
-// alone, and the run goes on after it. A group with a point at the centre or a blend that
+// The free points of a run in groups of L::W, what is left over in the narrower lanes that
+// follow, and the last few one by one. A group with a point at the centre or a blend that
 // cancels takes the scalar rule point by point, so that the direction carried stays right.
-// Any split of the points into consecutive groups gives the scalar rule's result.
-template <typename L>
-inline void MoveInLanes(TBodyPoint* points, std::size_t n, const TMoveRule& rule,
+template <typename L, typename... Narrower>
+inline void MoveFreeRun(TBodyPoint* points, std::size_t n, const TMoveRule& rule,
                         TVector& direction) {
     using V = typename L::V;
-    const V cx = L::Set(rule.CX), cy = L::Set(rule.CY);
-    const V s = L::Set(rule.S), bdx = L::Set(rule.DX), bdy = L::Set(rule.DY);
-    const V step = L::Set(rule.Step);
     std::size_t i = 0;
-    while (i + L::W <= n) {
-        TBodyPoint* group = points + i;
-        bool fixed = false;
-        for (int k = 0; k < L::W; ++k)
-            fixed |= group[k].Fixed;
-        if (fixed) {
-            MoveOne(*group, rule, direction);
-            ++i;
-            continue;
-        }
-        i += L::W;
-        V xs, ys;
-        L::Load(group, xs, ys);
-        const V dx = L::Sub(xs, cx), dy = L::Sub(ys, cy);
-        const V r2 = L::Add(L::Mul(dx, dx), L::Mul(dy, dy));
-        if (L::AnyZero(r2)) {
-            for (int k = 0; k < L::W; ++k)
-                MoveOne(group[k], rule, direction);
-            continue;
-        }
-        const V r = L::Sqrt(r2);
-        V vx = L::Div(dx, r), vy = L::Div(dy, r);
-        if (!rule.Outward) {
-            const V bx = L::Add(L::Mul(s, vx), bdx);
-            const V by = L::Add(L::Mul(s, vy), bdy);
-            const V l2 = L::Add(L::Mul(bx, bx), L::Mul(by, by));
-            if (L::AnyZero(l2)) {
+    if (n >= std::size_t(L::W)) {
+        const V cx = L::Set(rule.CX), cy = L::Set(rule.CY);
+        const V s = L::Set(rule.S), bdx = L::Set(rule.DX), bdy = L::Set(rule.DY);
+        const V step = L::Set(rule.Step);
+        for (; i + L::W <= n; i += L::W) {
+            TBodyPoint* group = points + i;
+            V xs, ys;
+            L::Load(group, xs, ys);
+            const V dx = L::Sub(xs, cx), dy = L::Sub(ys, cy);
+            const V r2 = L::Add(L::Mul(dx, dx), L::Mul(dy, dy));
+            if (L::AnyZero(r2)) {
                 for (int k = 0; k < L::W; ++k)
                     MoveOne(group[k], rule, direction);
                 continue;
             }
-            const V l = L::Sqrt(l2);
-            vx = L::Div(bx, l);
-            vy = L::Div(by, l);
+            const V r = L::Sqrt(r2);
+            V vx = L::Div(dx, r), vy = L::Div(dy, r);
+            if (!rule.Outward) {
+                const V bx = L::Add(L::Mul(s, vx), bdx);
+                const V by = L::Add(L::Mul(s, vy), bdy);
+                const V l2 = L::Add(L::Mul(bx, bx), L::Mul(by, by));
+                if (L::AnyZero(l2)) {
+                    for (int k = 0; k < L::W; ++k)
+                        MoveOne(group[k], rule, direction);
+                    continue;
+                }
+                const V l = L::Sqrt(l2);
+                vx = L::Div(bx, l);
+                vy = L::Div(by, l);
+            }
+            L::Store(group, L::Add(xs, L::Mul(vx, step)), L::Add(ys, L::Mul(vy, step)));
+            direction = {L::Last(vx), L::Last(vy)};
         }
-        L::Store(group, L::Add(xs, L::Mul(vx, step)), L::Add(ys, L::Mul(vy, step)));
-        direction = {L::Last(vx), L::Last(vy)};
     }
-    for (; i < n; ++i)
-        MoveOne(points[i], rule, direction);
+    if constexpr (sizeof...(Narrower) > 0) {
+        MoveFreeRun<Narrower...>(points + i, n - i, rule, direction);
+    } else {
+        for (; i < n; ++i)
+            MoveOne(points[i], rule, direction);
+    }
+}
+
+// Each run of consecutive free points in groups as wide as the lanes go, then narrower; a
+// fixed point neither moves nor turns the direction carried. Any split of a run into
+// consecutive groups gives the scalar rule's result.
+template <typename... Lanes>
+inline void MoveInLanes(TBodyPoint* points, std::size_t n, const TMoveRule& rule,
+                        TVector& direction) {
+    std::size_t i = 0;
+    while (i < n) {
+        if (points[i].Fixed) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < n && !points[end].Fixed)
+            ++end;
+        MoveFreeRun<Lanes...>(points + i, end - i, rule, direction);
+        i = end;
+    }
 }
 
 } // namespace

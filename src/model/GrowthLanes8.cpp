@@ -1,5 +1,5 @@
-// Eight points at a time with AVX-512F. Built with -mavx512f: called only where the processor
-// has AVX-512F.
+// Eight points at a time with AVX-512F, the rest of a run four and then two at a time. Built
+// with -mavx512f: called only where the processor has AVX-512F.
 #include "model/GrowthLanes.h"
 
 // GCC 12's AVX-512 intrinsics start from a deliberately undefined vector, which its own
@@ -8,6 +8,9 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
+#include "model/GrowthLanesAvx2.h"
+#include "model/GrowthLanesSse2.h"
+
 #include <immintrin.h>
 
 namespace growsim {
@@ -56,7 +59,7 @@ struct TAvx512 {
 } // namespace
 
 void MoveFreePoints8(TBodyPoint* points, std::size_t n, const TMoveRule& rule, TVector& direction) {
-    MoveInLanes<TAvx512>(points, n, rule, direction);
+    MoveInLanes<TAvx512, TAvx2, TSse2>(points, n, rule, direction);
 }
 
 } // namespace growsim

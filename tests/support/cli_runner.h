@@ -23,14 +23,15 @@ inline std::string ReadAll(const std::filesystem::path& path) {
     return s.str();
 }
 
-// `args` is appended to the command line as it stands (the tests quote their own paths).
-inline CliResult RunCli(const std::string& args) {
+// `args` is appended to the command line as it stands (the tests quote their own paths);
+// `env`, assignments such as "NAME=value", stands before the program.
+inline CliResult RunCli(const std::string& args, const std::string& env = "") {
     static int counter = 0;
     auto dir = std::filesystem::temp_directory_path();
     auto tag = std::to_string(::getpid()) + "-" + std::to_string(counter++);
     auto out = dir / ("growsim-cli-" + tag + ".out"), err = dir / ("growsim-cli-" + tag + ".err");
-    std::string command = std::string("'") + GROWSIM_CLI_PATH + "' " + args + " >'" + out.string() +
-                          "' 2>'" + err.string() + "' </dev/null";
+    std::string command = env + (env.empty() ? "'" : " '") + GROWSIM_CLI_PATH + "' " + args +
+                          " >'" + out.string() + "' 2>'" + err.string() + "' </dev/null";
     int raw = std::system(command.c_str());
     CliResult r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 namespace growsim::testing {
 
@@ -34,7 +35,7 @@ struct P {
 
 // A body with the given chromosome and points, its ring linked in list order.
 inline std::unique_ptr<TBody> MakeBody(const TTask& task, TChromosome* chromosome, double cx,
-                                       double cy, std::initializer_list<P> points) {
+                                       double cy, const std::vector<P>& points) {
     auto body = std::make_unique<TBody>(task, nullptr, cx, cy, nullptr);
     body->SetChromosome(chromosome);
     for (const P& p : points)
