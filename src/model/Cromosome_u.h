@@ -297,6 +297,7 @@ private:
     bool StepOnThreads(double energy);
     void ChunkByPoints();
     void DivideRipe();
+    void CloseRipeGaps();
     void Append(std::unique_ptr<TBody> body);
     void Settle(std::unique_ptr<TBody> body);
 
@@ -331,6 +332,7 @@ private:
     std::vector<std::size_t> chunkKept_; // per chunk of growth: where its kept bodies go
     TWorkAffinity growthAffinity_;       // which thread grew which chunk
     std::vector<std::unique_ptr<TBody>> ripe_;
+    std::vector<std::unique_ptr<TBody>> bodiesNext_; // Bodies' place while it closes its gaps
     TSplitWork splitWork_;
     std::vector<std::unique_ptr<TBody>> pieces_;
     std::vector<TPointRef> starts_;
