@@ -730,8 +730,8 @@ void TTask::CloseRipeGaps() {
     ParallelFor((n + perJob - 1) / perJob, [&](std::size_t chunk) {
         const std::size_t a = chunk * perJob, b = std::min(n, a + perJob);
         // The ripe bodies before the chunk, each an empty place.
-        std::size_t shift = std::size_t(std::lower_bound(ripeAt_.begin(), ripeAt_.end(), a) -
-                                        ripeAt_.begin());
+        std::size_t shift =
+            std::size_t(std::lower_bound(ripeAt_.begin(), ripeAt_.end(), a) - ripeAt_.begin());
         for (std::size_t j = a; j < b; ++j) {
             if (!Bodies[j]) {
                 ++shift;
