@@ -189,10 +189,12 @@ public:
 
     std::int64_t CyclesRun() const { return cycles_; }
 
+#if GROWSIM_HAVE_RENDER
     // Every picture is drawn in this view rather than fitted to its own state.
     void DrawIn(const TView& view) { fixedView_ = view; }
     // The view that fits the state now.
     TView Fitted() const { return FitView(task_, o_.Width, o_.Height); }
+#endif
     // A run that only finds where it ends: no frame, no series.
     void Quietly() { quiet_ = true; }
 
@@ -383,7 +385,9 @@ private:
     bool atLimit_ = false;
     std::int64_t frame_ = 0, framedAt_ = -1;
     TSeries series_;
+#if GROWSIM_HAVE_RENDER
     std::optional<TView> fixedView_;
+#endif
     bool quiet_ = false;
 };
 

@@ -216,16 +216,17 @@ std::atomic<std::size_t> failedAllocation{0};
 }
 
 // The runner's allocation, which remembers the size of a request it could not meet, so that
-// running out of memory can say what was asked for.
-void* operator new(std::size_t size) {
+// running out of memory can say what was asked for. Kept out of line: inlined, the compiler
+// would pair the new expressions with free() and warn.
+[[gnu::noinline]] void* operator new(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     failedAllocation.store(size, std::memory_order_relaxed);
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept {
+[[gnu::noinline]] void operator delete(void* p) noexcept {
     std::free(p);
 }
-void operator delete(void* p, std::size_t) noexcept {
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
 
