@@ -189,14 +189,18 @@ public:
 
     std::int64_t CyclesRun() const { return cycles_; }
 
-#if GROWSIM_HAVE_RENDER
-    // Every picture is drawn in this view rather than fitted to its own state.
-    void DrawIn(const TView& view) { fixedView_ = view; }
-    // The view that fits the state now.
-    TView Fitted() const { return FitView(task_, o_.Width, o_.Height); }
-#endif
     // A run that only finds where it ends: no frame, no series.
     void Quietly() { quiet_ = true; }
+#if GROWSIM_HAVE_RENDER
+    // Every picture is drawn in this view rather than fitted to its own state.
+    void DrawIn(const TView& view) {
+        fixedView_ = view;
+    }
+    // The view that fits the state now.
+    TView Fitted() const {
+        return FitView(task_, o_.Width, o_.Height);
+    }
+#endif
 
     void Cycles() {
         const TRunSetup& s = loaded_.Setup;
