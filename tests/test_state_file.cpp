@@ -97,6 +97,44 @@ TEST(StateFileTest, AFileThatIsNotWholeOrNotOursIsRefused) {
         return SealedRunState(text);
     };
     const std::string broken = reseal([](auto& points) { points[0][3] = 2; });
+    // What the cycle cannot grow: a body without points, and an active body whose fixed points
+    // are all of them, or one, or two apart; the seed, alone at the start, has none.
+    TRandom seedRandom;
+    auto seedTask = Load(seedRandom);
+    seedTask->Seed(0);
+    const std::string seed = StateText(*seedTask, 0);
+    const auto resealSeed = [&](auto change) {
+        auto doc =
+            nlohmann::ordered_json::parse(seed.substr(0, seed.rfind(",\"checksum\":\"")) + "}");
+        change(doc["bodies"][0]["points"]);
+        std::string text = doc.dump();
+        text.pop_back();
+        return SealedRunState(text);
+    };
+    const std::string empty =
+        resealSeed([](auto& points) { points = nlohmann::ordered_json::array(); });
+    const std::string allFixed = resealSeed([](auto& points) {
+        for (auto& p : points)
+            p[2] = true;
+    });
+    const std::string oneFixed = resealSeed([](auto& points) { points[0][2] = true; });
+    const std::string twoApart = resealSeed([](auto& points) {
+        points[0][2] = true;
+        points[points.size() / 2][2] = true;
+    });
+    const std::string twoNeighbours = resealSeed([](auto& points) {
+        const std::size_t next = points[0][3].template get<std::size_t>();
+        points[0][2] = true;
+        points[next][2] = true;
+    });
+    {
+        TRandom r;
+        TLoadedState state;
+        EXPECT_EQ(ReadRunState(twoNeighbours, r, state), "") << "two fixed ring neighbours";
+        ASSERT_TRUE(state.Task);
+        for (int cycle = 0; cycle < 30; ++cycle)
+            state.Task->Step(60.0);
+    }
     const std::string split = reseal([](auto& points) {
         const int n = int(points.size()), half = n / 2;
         points[half - 1][3] = 0, points[0][4] = half - 1; // 0 .. half-1
@@ -107,6 +145,10 @@ TEST(StateFileTest, AFileThatIsNotWholeOrNotOursIsRefused) {
     } cases[] = {
         {broken, "не замыкаются в одно кольцо"},
         {split, "не замыкаются в одно кольцо"},
+        {empty, "у части нет точек"},
+        {allFixed, "у активной части закреплены не две соседние точки"},
+        {oneFixed, "у активной части закреплены не две соседние точки"},
+        {twoApart, "у активной части закреплены не две соседние точки"},
         {good.substr(0, good.size() / 2), "не файл состояния growsim"},
         {good.substr(0, good.size() - 5), "повреждён или изменён"},
         {edited, "повреждён или изменён"},

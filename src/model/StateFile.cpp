@@ -148,6 +148,19 @@ std::unique_ptr<TBody> BodyOf(const json& b, TTask& task) {
          p = body->Points[std::size_t(p)].Next)
         ++walked;
     if (walked != n) throw TRefused{"точки части не замыкаются в одно кольцо"};
+    if (n == 0) throw TRefused{"у части нет точек"};
+    // What the cycle grows and divides: a free point to start a cut from, and the outline
+    // closed by no fixed point or by two fixed ring neighbours.
+    if (body->Chromosome) {
+        std::int64_t fixed = 0, fixedPairs = 0;
+        for (std::int64_t i = 0; i < n; ++i) {
+            const TBodyPoint p = body->Points[std::size_t(i)];
+            fixed += p.Fixed;
+            fixedPairs += p.Fixed && body->Points[std::size_t(p.Next)].Fixed;
+        }
+        if (fixed == n || (fixed != 0 && (fixed != 2 || fixedPairs != 1)))
+            throw TRefused{"у активной части закреплены не две соседние точки"};
+    }
     if (!std::isfinite(body->X) || !std::isfinite(body->Y) || !std::isfinite(body->DirX) ||
         !std::isfinite(body->DirY) || !std::isfinite(body->Energy) || body->Energy < 0)
         throw TRefused{"у части нечисловые координаты или энергия"};
