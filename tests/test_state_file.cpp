@@ -97,6 +97,8 @@ TEST(StateFileTest, AFileThatIsNotWholeOrNotOursIsRefused) {
         return SealedRunState(text);
     };
     const std::string broken = reseal([](auto& points) { points[0][3] = 2; });
+    // A real where a whole number stands, past any integer's range.
+    const std::string huge = reseal([](auto& points) { points[0][3] = 5.5e20; });
     // What the cycle cannot grow: a body without points, and an active body whose fixed points
     // are all of them, or one, or two apart; the seed, alone at the start, has none.
     TRandom seedRandom;
@@ -146,6 +148,7 @@ TEST(StateFileTest, AFileThatIsNotWholeOrNotOursIsRefused) {
         {broken, "не замыкаются в одно кольцо"},
         {split, "не замыкаются в одно кольцо"},
         {empty, "у части нет точек"},
+        {huge, "не целое или вне допустимых значений"},
         {allFixed, "у активной части закреплены не две соседние точки"},
         {oneFixed, "у активной части закреплены не две соседние точки"},
         {twoApart, "у активной части закреплены не две соседние точки"},

@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <type_traits>
 
 namespace growsim {
 
@@ -88,13 +90,33 @@ struct TRefused {
     std::string What;
 };
 
+// A whole number within T's range. A real is no count, however large: its conversion to an
+// integer past the range would be undefined.
+template <typename T> T Whole(const json& v) {
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<std::uint64_t>();
+        if (u <= std::uint64_t(std::numeric_limits<T>::max())) return T(u);
+    } else if (v.is_number_integer()) {
+        const auto i = v.get<std::int64_t>();
+        if (i >= std::int64_t(std::numeric_limits<T>::min()) &&
+            (i < 0 || std::uint64_t(i) <= std::uint64_t(std::numeric_limits<T>::max())))
+            return T(i);
+    }
+    throw TRefused{"число не целое или вне допустимых значений"};
+}
+
 template <typename T> T Get(const json& object, const char* key) {
     const auto it = object.find(key);
     if (it == object.end()) throw TRefused{std::string("\"") + key + "\" отсутствует"};
     try {
-        return it->get<T>();
+        if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>)
+            return Whole<T>(*it);
+        else
+            return it->get<T>();
     } catch (const json::exception&) {
         throw TRefused{std::string("\"") + key + "\" неверного типа"};
+    } catch (const TRefused&) {
+        throw TRefused{std::string("\"") + key + "\" не целое или вне допустимых значений"};
     }
 }
 
@@ -115,8 +137,8 @@ std::unique_ptr<TBody> BodyOf(const json& b, TTask& task) {
     for (const json& entry : Get<json>(b, "repeat_counts")) {
         if (!entry.is_array() || entry.size() != 2)
             throw TRefused{"неверная запись счётчика повторов"};
-        const auto index = entry[0].get<std::int64_t>();
-        const auto count = entry[1].get<std::int64_t>();
+        const auto index = Whole<std::int64_t>(entry[0]);
+        const auto count = Whole<std::int64_t>(entry[1]);
         if (index < 0 || std::uint64_t(index) >= task.ChromosomeCount() || count < 1 ||
             count > std::numeric_limits<std::int32_t>::max())
             throw TRefused{"счётчик повторов вне допустимых значений"};
@@ -129,7 +151,7 @@ std::unique_ptr<TBody> BodyOf(const json& b, TTask& task) {
     for (const json& p : points) {
         if (!p.is_array() || p.size() != 5) throw TRefused{"неверная запись точки"};
         TBodyPoint point(p[2].get<bool>(), p[0].get<double>(), p[1].get<double>());
-        const auto next = p[3].get<std::int64_t>(), prev = p[4].get<std::int64_t>();
+        const auto next = Whole<std::int64_t>(p[3]), prev = Whole<std::int64_t>(p[4]);
         if (next < -1 || next >= n || prev < -1 || prev >= n)
             throw TRefused{"сосед точки вне её части"};
         point.Next = TPointRef(next);
@@ -285,14 +307,16 @@ std::string ReadRunState(std::string_view text, TRandom& random, TLoadedState& s
             for (const json& r : Get<json>(doc, "series")) {
                 if (!r.is_array() || r.size() != 8) throw TRefused{"неверная строка ряда"};
                 TCensus c;
-                c.Cycle = r[0].get<std::int64_t>();
-                c.Bodies = r[1].get<std::size_t>();
-                c.Active = r[2].get<std::size_t>();
-                c.Points = r[3].get<std::size_t>();
-                c.TotalEWeight = r[4].get<std::int64_t>();
+                c.Cycle = Whole<std::int64_t>(r[0]);
+                c.Bodies = Whole<std::size_t>(r[1]);
+                c.Active = Whole<std::size_t>(r[2]);
+                c.Points = Whole<std::size_t>(r[3]);
+                c.TotalEWeight = Whole<std::int64_t>(r[4]);
                 c.ActiveEnergy = r[5].get<double>();
-                c.Divisions = r[6].get<std::size_t>();
-                c.PerChromosome = r[7].get<std::vector<std::size_t>>();
+                c.Divisions = Whole<std::size_t>(r[6]);
+                if (!r[7].is_array()) throw TRefused{"неверная строка ряда"};
+                for (const json& count : r[7])
+                    c.PerChromosome.push_back(Whole<std::size_t>(count));
                 series.Append(std::move(c));
             }
             state.Series = std::move(series);
