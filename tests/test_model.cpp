@@ -1,5 +1,6 @@
 #include "common/Workers.h"
 #include "model/Cromosome_u.h"
+#include "model/Tuning.h"
 #include "model_builders.h"
 
 #include <gtest/gtest.h>
@@ -270,26 +271,27 @@ TEST(CycleTest, RipeningThatHangsOnTheBodiesBeforeIsTheOrderedLoops) {
         }
         return s;
     };
-    const std::size_t parallelFrom = ParallelGrowthFrom();
-    const std::size_t inOrderUpTo = RipeningInOrderUpTo();
-    SetParallelGrowthFrom(0);
     for (bool mirrored : {false, true}) {
         SCOPED_TRACE(mirrored ? "mirrored" : "in order");
-        SetWorkerThreads(1);
-        auto ordered = build(mirrored);
-        ordered->Step(kEnergy);
-        const std::string afterOne = state(*ordered);
-        std::size_t stopped = 0;
-        for (const auto& b : ordered->Bodies)
-            stopped += b->Chromosome == nullptr;
-        EXPECT_EQ(stopped, (mirrored ? 1u : std::size_t(kCells)) + 1) << "the fixture cascades";
-        ordered->Step(kEnergy);
-        const std::string afterTwo = state(*ordered);
+        std::string afterOne, afterTwo;
+        {
+            TScopedTuning alone(TTuning::OnThreads(1));
+            auto ordered = build(mirrored);
+            ordered->Step(kEnergy);
+            afterOne = state(*ordered);
+            std::size_t stopped = 0;
+            for (const auto& b : ordered->Bodies)
+                stopped += b->Chromosome == nullptr;
+            EXPECT_EQ(stopped, (mirrored ? 1u : std::size_t(kCells)) + 1) << "the fixture cascades";
+            ordered->Step(kEnergy);
+            afterTwo = state(*ordered);
+        }
         // The ripe found by the passes side by side, and by one walk over all in order.
         for (std::size_t upTo : {std::size_t(0), std::size_t(1) << 20}) {
-            SetRipeningInOrderUpTo(upTo);
             for (int threads : {2, 4}) {
-                SetWorkerThreads(threads);
+                TTuning tuning = TTuning::OnThreads(threads);
+                tuning.RipeningInOrderUpTo = upTo;
+                TScopedTuning onThreads(tuning);
                 auto threaded = build(mirrored);
                 threaded->Step(kEnergy);
                 EXPECT_EQ(state(*threaded), afterOne) << threads << " threads, " << upTo;
@@ -299,9 +301,6 @@ TEST(CycleTest, RipeningThatHangsOnTheBodiesBeforeIsTheOrderedLoops) {
             }
         }
     }
-    SetWorkerThreads(0);
-    SetParallelGrowthFrom(parallelFrom);
-    SetRipeningInOrderUpTo(inOrderUpTo);
 }
 
 TEST(GrowthTest, FixedPointsAndTheSplitRule) {
@@ -454,18 +453,20 @@ TEST(GrowthTest, GrowMatchesThePointByPointRuleBitForBitOnEveryLaneWidth) {
     // anchors, points that lie exactly at a centre, blends that cancel.
     std::vector<int> widths;
     for (int lanes : {1, 2, 4, 8})
-        if (SetGrowthLanes(lanes)) widths.push_back(lanes);
-    SetGrowthLanes(0);
+        if (lanes <= WidestGrowthLanes()) widths.push_back(lanes);
     ASSERT_GE(widths.size(), 2u) << "at least the scalar rule and two lanes";
     // Grow on each lane width against the rule; false after the first difference.
     auto sameOnEveryWidth = [&](const TBody& body, double share, const std::string& what) {
         TBody slow = body;
         ReferenceGrow(slow, share);
         for (int lanes : widths) {
-            SetGrowthLanes(lanes);
             TBody fast = body;
-            Grow(fast, share);
-            SetGrowthLanes(0);
+            {
+                TTuning tuning = CurrentTuning();
+                tuning.Lanes = lanes;
+                TScopedTuning width(tuning);
+                Grow(fast, share);
+            }
             bool same = fast.PointCount() == slow.PointCount() && fast.Energy == slow.Energy;
             for (std::size_t k = 0; same && k < fast.PointCount(); ++k)
                 same = fast.Points[k].X == slow.Points[k].X &&
@@ -560,14 +561,16 @@ TEST(GrowthTest, TheMeasuredWidthIsOneTheProcessorShows) {
     if (const char* hidden = std::getenv("GROWSIM_MAX_LANES"))
         shown = std::min(shown, std::atoi(hidden));
     EXPECT_EQ(WidestGrowthLanes(), shown);
-    for (int lanes : {1, 2, 4, 8}) {
-        EXPECT_EQ(SetGrowthLanes(lanes), lanes <= shown) << lanes;
-        if (lanes <= shown) {
+    for (int lanes : {1, 2, 3, 4, 8}) {
+        TTuning tuning = CurrentTuning();
+        tuning.Lanes = lanes;
+        TScopedTuning width(tuning);
+        EXPECT_EQ(width.Applied(), lanes <= shown && lanes != 3) << lanes;
+        if (width.Applied()) {
             EXPECT_EQ(GrowthLanes(), lanes);
         }
     }
-    EXPECT_FALSE(SetGrowthLanes(3));
-    ASSERT_TRUE(SetGrowthLanes(0));
+    ASSERT_EQ(ForcedGrowthLanes(), 0) << "each width put back as it was";
     const int measured = GrowthLanes();
     EXPECT_EQ(measured, MeasuredGrowthLanes());
     EXPECT_TRUE(measured == 1 || measured == 2 || measured == 4 || measured == 8) << measured;

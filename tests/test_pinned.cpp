@@ -3,6 +3,7 @@
 #include "cli_runner.h"
 #include "common/Workers.h"
 #include "model/ChromosomeFile.h"
+#include "model/Tuning.h"
 #include "pinned_runs.h"
 
 #include <gtest/gtest.h>
@@ -56,13 +57,19 @@ TEST_P(PinnedRunTest, TheModelReachesThePinnedDigests) {
 // three threads also with the ripe bodies found by the passes side by side.
 TEST(LargeColonyTest, EveryThreadCountGrowsTheOneThreadColony) {
     const TPinnedRun run{"population-large", "examples/population.chr", "", 4000, 600};
-    const std::size_t inOrderUpTo = RipeningInOrderUpTo();
-    SetWorkerThreads(1);
-    const std::vector<TPin> alone = RunModel(run);
+    std::vector<TPin> alone;
+    {
+        TTuning tuning;
+        tuning.Threads = 1;
+        TScopedTuning one(tuning);
+        alone = RunModel(run);
+    }
     ASSERT_GT(alone.back().Digest.Bodies.size(), 25000u);
     for (int threads : {2, 3}) {
-        SetWorkerThreads(threads);
-        SetRipeningInOrderUpTo(threads == 3 ? 0 : inOrderUpTo);
+        TTuning tuning;
+        tuning.Threads = threads;
+        if (threads == 3) tuning.RipeningInOrderUpTo = 0;
+        TScopedTuning several(tuning);
         const std::vector<TPin> got = RunModel(run);
         ASSERT_EQ(got.size(), alone.size());
         for (std::size_t i = 0; i < got.size(); ++i)
@@ -70,8 +77,6 @@ TEST(LargeColonyTest, EveryThreadCountGrowsTheOneThreadColony) {
                 << threads << " threads, cycle " << alone[i].At << ": " << Hex(got[i].Digest.Whole)
                 << " against " << Hex(alone[i].Digest.Whole);
     }
-    SetRipeningInOrderUpTo(inOrderUpTo);
-    SetWorkerThreads(0);
 }
 
 // Growth on the threads forced down to the smallest colonies, in chunks of a few bodies, and
@@ -79,9 +84,6 @@ TEST(LargeColonyTest, EveryThreadCountGrowsTheOneThreadColony) {
 TEST_P(PinnedRunTest, EveryThreadCountAndLaneWidthReachesThePinnedDigests) {
     const TPinnedRun& run = GetParam();
     const std::vector<TPin> pins = PinsOrFail(run);
-    const std::size_t parallelFrom = ParallelGrowthFrom();
-    const std::size_t inOrderUpTo = RipeningInOrderUpTo();
-    SetParallelGrowthFrom(0);
     struct TWay {
         int Threads, Lanes;
         bool Passes; // the ripe found by the passes side by side, not by one walk in order
@@ -89,12 +91,14 @@ TEST_P(PinnedRunTest, EveryThreadCountAndLaneWidthReachesThePinnedDigests) {
     for (const TWay way :
          {TWay{2, 0, false}, TWay{3, 0, true}, TWay{8, 0, true}, TWay{0, 0, false},
           TWay{1, 1, false}, TWay{1, 2, false}, TWay{1, 4, false}, TWay{3, 8, false}}) {
-        if (!SetGrowthLanes(way.Lanes)) {
+        TTuning tuning = TTuning::OnThreads(way.Threads);
+        tuning.Lanes = way.Lanes;
+        if (way.Passes) tuning.RipeningInOrderUpTo = 0;
+        TScopedTuning thisWay(tuning);
+        if (!thisWay.Applied()) {
             std::cout << "no " << way.Lanes << " lanes on this processor\n";
             continue;
         }
-        SetWorkerThreads(way.Threads);
-        SetRipeningInOrderUpTo(way.Passes ? 0 : inOrderUpTo);
         const std::vector<TPin> got = RunModel(run);
         ASSERT_EQ(pins.size(), got.size());
         for (std::size_t i = 0; i < pins.size(); ++i)
@@ -102,10 +106,6 @@ TEST_P(PinnedRunTest, EveryThreadCountAndLaneWidthReachesThePinnedDigests) {
                 << way.Threads << " threads, " << GrowthLanes() << " lanes"
                 << (way.Passes ? ", the passes side by side" : "");
     }
-    SetGrowthLanes(0);
-    SetWorkerThreads(0);
-    SetParallelGrowthFrom(parallelFrom);
-    SetRipeningInOrderUpTo(inOrderUpTo);
 }
 
 TEST_P(PinnedRunTest, TheRunnersDumpReachesThePinnedDigest) {

@@ -5,6 +5,7 @@
 
 #include "common/Workers.h"
 #include "model/Series.h"
+#include "model/Tuning.h"
 
 #include <gtest/gtest.h>
 
@@ -34,14 +35,7 @@ TCensus Walked(const TTask& task, std::int64_t cycle) {
 
 class SeriesThreads : public ::testing::TestWithParam<int> {
 protected:
-    void SetUp() override {
-        SetWorkerThreads(GetParam());
-        SetParallelGrowthFrom(0); // the threads from the first cycle on
-    }
-    void TearDown() override {
-        SetWorkerThreads(0);
-        SetParallelGrowthFrom(8192);
-    }
+    TScopedTuning tuning_{TTuning::OnThreads(GetParam())}; // the threads from the first cycle on
 };
 
 } // namespace
@@ -87,9 +81,8 @@ INSTANTIATE_TEST_SUITE_P(Threads, SeriesThreads, ::testing::Values(1, 3));
 // where the threads grow their bodies.
 TEST(SeriesTest, TheSameSeriesOnEveryThreadCount) {
     std::vector<std::vector<TCensus>> runs;
-    SetParallelGrowthFrom(0);
     for (int threads : {1, 2, 5}) {
-        SetWorkerThreads(threads);
+        TScopedTuning onThreads(TTuning::OnThreads(threads));
         auto task = BranchingTask();
         task->Random().RandomState = 0;
         TSeries series;
@@ -100,8 +93,6 @@ TEST(SeriesTest, TheSameSeriesOnEveryThreadCount) {
         }
         runs.push_back(series.Rows());
     }
-    SetWorkerThreads(0);
-    SetParallelGrowthFrom(8192);
     for (std::size_t r = 1; r < runs.size(); ++r) {
         ASSERT_EQ(runs[r].size(), runs[0].size());
         for (std::size_t i = 0; i < runs[0].size(); ++i) {

@@ -4,6 +4,7 @@
 
 #include "common/ExactMath.h"
 #include "common/Workers.h"
+#include "model/Tuning.h"
 
 #include <algorithm>
 #include <atomic>
@@ -290,12 +291,12 @@ TBody& TTask::Seed(std::size_t index) {
 }
 
 namespace {
-// Measured (a population from 10^3 to 10^4 bodies on 2 and on 15 cores): below this many
-// points a cycle is over before the workers have started.
-std::atomic<std::size_t> parallelGrowthFrom{8192};
+// The defaults are TTuning's. Measured (a population from 10^3 to 10^4 bodies on 2 and on 15
+// cores): below 8192 points a cycle is over before the workers have started.
+std::atomic<std::size_t> parallelGrowthFrom{TTuning{}.ParallelGrowthFrom};
 // Measured (a population of 10^4 to 10^6 bodies on 8 and 15 threads): one walk in order costs
 // about the passes side by side at 5 * 10^4 active bodies, 40 % of them at 5 * 10^3.
-std::atomic<std::size_t> ripeningInOrderUpTo{32768};
+std::atomic<std::size_t> ripeningInOrderUpTo{TTuning{}.RipeningInOrderUpTo};
 // A chunk of growth holds at least this many points (fewer only when growth is asked on the
 // threads for smaller colonies), and there are a few chunks per thread so that idle threads
 // can steal from busy ones. The passes that only read the bodies take them in fixed chunks.

@@ -156,12 +156,14 @@ void GrowBy(TBody& body, double d);
 // (GrowthLanesHiddenAboveValid false).
 int WidestGrowthLanes();
 int MeasuredGrowthLanes();
+int ForcedGrowthLanes(); // 0: none forced
 bool GrowthLanesHiddenAboveValid();
 bool SetGrowthLanes(int lanes);
 int GrowthLanes();
 
 // The cycle grows its bodies on the worker threads (common/Workers.h) once its active bodies
-// hold at least this many points; below it a thread costs more than it saves. 0: always.
+// hold at least this many points; below it a thread costs more than it saves. 0: always. These
+// and the lanes are set all at once through model/Tuning.h, which holds their defaults.
 void SetParallelGrowthFrom(std::size_t points);
 std::size_t ParallelGrowthFrom();
 // On the threads, a cycle with at most this many active bodies settles who ripens by one walk

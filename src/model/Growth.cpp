@@ -190,6 +190,10 @@ bool SetGrowthLanes(int lanes) {
     return true;
 }
 
+int ForcedGrowthLanes() {
+    return growthLanes.load(std::memory_order_relaxed);
+}
+
 int GrowthLanes() {
     int lanes = growthLanes.load(std::memory_order_relaxed);
     return lanes == 0 ? MeasuredGrowthLanes() : lanes;
