@@ -9,12 +9,19 @@
 
 namespace growsim {
 
+// The defaults that the loader, a state file and the renderer take as well as the settings.
+inline constexpr TColor kDefaultInActiveColor = MakeRGB(128, 128, 128); // grey, 8421504
+inline constexpr TColor kDefaultActiveColor = MakeRGB(0, 128, 0);       // green, 32768
+inline constexpr std::int32_t kDefaultThresholdEnergy = 20;
+inline constexpr std::int32_t kDefaultEnergyPerCycle = 20;
+inline constexpr std::int32_t kDefaultMaxItemsCount = 100;
+
 struct TSettings {
-    TColor InActiveColor = 8421504; // grey 128, 128, 128
-    TColor DefActiveColor = 32768;  // green 0, 128, 0
-    std::int32_t DefThresholdEnergy = 20;
-    std::int32_t MaxItemsCount = 100;
-    std::int32_t EnergyPerCycle = 20;
+    TColor InActiveColor = kDefaultInActiveColor;
+    TColor DefActiveColor = kDefaultActiveColor;
+    std::int32_t DefThresholdEnergy = kDefaultThresholdEnergy;
+    std::int32_t MaxItemsCount = kDefaultMaxItemsCount;
+    std::int32_t EnergyPerCycle = kDefaultEnergyPerCycle;
     std::int32_t TimerFreq = 50;
     bool ShowDirection = false;
     bool UseWire = false;

@@ -28,8 +28,8 @@ struct TLoadError {
 
 // What the loader takes from its caller and tells it.
 struct TLoaderHost {
-    TColor DefActiveColor = 32768;        // colour of a chromosome until its block sets one
-    std::int32_t DefThresholdEnergy = 20; // threshold of a chromosome until its block sets one
+    TColor DefActiveColor = kDefaultActiveColor; // colour of a chromosome until its block sets one
+    std::int32_t DefThresholdEnergy = kDefaultThresholdEnergy; // its threshold until then
     std::function<void(const std::string& name)> NameDeclared; // each name, in file order
     std::function<void(const TLoadError& error)> ReportError;  // the first error only
 };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "common/MyFunc.h"
+#include "common/Settings.h"
 #include "model/Cromosome_u.h"
 #include "model/Series.h"
 
@@ -24,13 +25,13 @@ inline constexpr const char* kStateExtension = ".gstate";
 struct TRunSetup {
     std::string FileName; // as it was loaded, for messages
     std::string FileText; // the chromosome file as the loader read it, decoded (UTF-8)
-    TColor DefActiveColor = 32768;
-    std::int32_t DefThresholdEnergy = 20;
+    TColor DefActiveColor = kDefaultActiveColor;
+    std::int32_t DefThresholdEnergy = kDefaultThresholdEnergy;
     std::int32_t Start = 0; // the chromosome the run started from, in file order
-    std::int32_t Energy = 20;
-    std::int64_t MaxBodies = 100; // 0: no limit
-    std::int64_t MaxPoints = 0;   // 0: no limit
-    std::int64_t Cycles = 100;    // the cycle count the run is to reach
+    std::int32_t Energy = kDefaultEnergyPerCycle;
+    std::int64_t MaxBodies = kDefaultMaxItemsCount; // 0: no limit
+    std::int64_t MaxPoints = 0;                     // 0: no limit
+    std::int64_t Cycles = 100;                      // the cycle count the run is to reach
 };
 
 // Where the text goes, piece by piece: 0, or the error number that ends the writing.

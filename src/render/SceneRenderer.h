@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/MyFunc.h"
+#include "common/Settings.h"
 #include "model/Cromosome_u.h"
 #include "render/View.h"
 
@@ -14,7 +15,7 @@
 namespace growsim {
 
 struct TDrawSettings {
-    TColor InActiveColor = 8421504;
+    TColor InActiveColor = kDefaultInActiveColor;
     bool ShowDirection = false;
     bool UseWire = false;
 };
