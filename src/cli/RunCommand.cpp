@@ -1,7 +1,7 @@
 // The runner's two commands: `run` loads a file, runs cycles exactly as the window's timer
 // would and writes what was asked for; `check` lists the file's chromosomes.
 #include "cli/CommandLine.h"
-#include "cli/StateFiles.h"
+#include "cli/DumpWriters.h"
 #include "common/IniFile.h"
 #include "common/Settings.h"
 #include "common/TextEncoding.h"

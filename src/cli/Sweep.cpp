@@ -5,7 +5,7 @@
 #include "cli/Sweep.h"
 
 #include "cli/CommandLine.h"
-#include "cli/StateFiles.h"
+#include "cli/DumpWriters.h"
 #include "common/IniFile.h"
 #include "common/MyFunc.h"
 #include "common/Settings.h"

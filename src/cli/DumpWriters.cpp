@@ -1,4 +1,4 @@
-#include "cli/StateFiles.h"
+#include "cli/DumpWriters.h"
 
 #include <charconv>
 
