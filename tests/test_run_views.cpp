@@ -98,11 +98,72 @@ class RunViewsTest : public QObject {
         return qobject_cast<QLineSeries*>(form_->PlotForm->Chart()->series().value(i));
     }
 
+    // The entries of the drawing area's context menu as it opens: text and keys, "-" between
+    // groups, each entry with whether it can be chosen.
+    QStringList ContextMenuEntries() {
+        QStringList entries;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            for (QAction* a : menu->actions()) {
+                if (a->isSeparator()) {
+                    entries << "-";
+                    continue;
+                }
+                QString entry = a->text();
+                if (!a->shortcut().isEmpty())
+                    entry += " " + a->shortcut().toString(QKeySequence::PortableText);
+                entries << entry + (a->isEnabled() ? "" : " (off)");
+            }
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
+                                form_->PaintBox1->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(form_->PaintBox1, &event);
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        QApplication::setActiveWindow(form_.get());
+        return entries;
+    }
+
 private slots:
     void init() { box_.Enter(); }
     void cleanup() {
         testing::TWindowSandbox::Close(form_);
         box_.Leave();
+    }
+
+    // The context menu lists every command with its keys, in groups; those that need a
+    // simulation only once one is loaded.
+    void theContextMenuListsEveryCommandWithItsKeys() {
+        const QStringList empty = {"Загрузить Ctrl+O",
+                                   "Недавние файлы (off)",
+                                   "Загрузить заново F5 (off)",
+                                   "Следить за файлом",
+                                   "Настройки",
+                                   "-",
+                                   "Выполнить или пауза Space (off)",
+                                   "Один шаг F6 (off)",
+                                   "-",
+                                   "Увеличить Ctrl++ (off)",
+                                   "Уменьшить Ctrl+- (off)",
+                                   "Вписать в окно Ctrl+F (off)",
+                                   "Масштаб 100% Ctrl+0 (off)",
+                                   "-",
+                                   "График Ctrl+G",
+                                   "Запись кадров...",
+                                   "Сохранить рисунок… Ctrl+S (off)",
+                                   "Сохранить состояние... (off)",
+                                   "-",
+                                   "О программе F1"};
+        Open();
+        QCOMPARE(ContextMenuEntries(), empty);
+        form_->LoadChromosomeFile(box_.Write("two.chr", kTwo));
+        QStringList loaded = empty;
+        for (QString& entry : loaded)
+            if (!entry.startsWith("Недавние")) entry.remove(" (off)");
+        loaded[1] = "Недавние файлы";
+        QCOMPARE(ContextMenuEntries(), loaded);
     }
 
     // Ctrl+G opens the plot beside the window; it follows every cycle, switches to a

@@ -66,15 +66,7 @@ void TPaintBox::contextMenuEvent(QContextMenuEvent* e) {
     form_.EndDrag();
     // Every command, each beside its keys.
     QMenu menu(this);
-    const std::initializer_list<QAction*> groups[] = {
-        {form_.LoadFileAction, form_.RecentMenu->menuAction(), form_.ReStartAction,
-         form_.WatchAction, form_.SettingsAction},
-        {form_.RunPauseAction, form_.StepAction},
-        {form_.ZoomInAction, form_.ZoomOutAction, form_.FitAction, form_.ActualSizeAction},
-        {form_.PlotAction, form_.RecordAction, form_.ExportAction, form_.SaveStateAction},
-        {form_.AboutAction},
-    };
-    for (const auto& group : groups) {
+    for (const auto& group : form_.ContextMenuGroups()) {
         if (!menu.isEmpty()) menu.addSeparator();
         for (QAction* action : group) {
             action->setShortcutVisibleInContextMenu(true);

@@ -143,7 +143,8 @@ TMainForm::TMainForm(std::string settingsDir) : SettingsDir(std::move(settingsDi
 
     PlotForm = new TPlotForm(this);
     // The run's keys work in the plot window too.
-    PlotForm->addActions({RunPauseAction, StepAction, ReStartAction, PlotAction});
+    for (const TCommand& c : Commands())
+        if (c.Flags & kInPlotWindow) PlotForm->addAction(this->*c.Action);
     FileWatcher = new QFileSystemWatcher(this);
     FileWatcher->setObjectName("FileWatcher");
     ReloadTimer = new QTimer(this);
@@ -164,55 +165,58 @@ TMainForm::TMainForm(std::string settingsDir) : SettingsDir(std::move(settingsDi
 }
 
 // The seven actions of the tool bar, and the commands beyond it.
-void TMainForm::CreateActions() {
-    LoadFileAction = MakeAction("LoadFileAction", "Загрузить", 0);
-    SettingsAction = MakeAction("SettingsAction", "Настройки", 1);
-    RunAction = MakeAction("RunAction", "Выполнить", 2);
-    PauseAction = MakeAction("PauseAction", "Пауза", 3);
-    ReStartAction = MakeAction("ReStartAction", "Загрузить заново", 4);
-    ZoomInAction = MakeAction("ZoomInAction", "Увеличить", 5);
-    ZoomOutAction = MakeAction("ZoomOutAction", "Уменьшить", 6);
-    connect(LoadFileAction, &QAction::triggered, this, [this] { LoadFileActionExecute(); });
-    connect(SettingsAction, &QAction::triggered, this, [this] { SettingsActionExecute(); });
-    connect(RunAction, &QAction::triggered, this, [this] { RunActionExecute(); });
-    connect(PauseAction, &QAction::triggered, this, [this] { PauseActionExecute(); });
-    connect(ReStartAction, &QAction::triggered, this, [this] { ReStartActionExecute(); });
-    connect(ZoomInAction, &QAction::triggered, this, [this] { ZoomInActionExecute(); });
-    connect(ZoomOutAction, &QAction::triggered, this, [this] { ZoomOutActionExecute(); });
+// Every command of the window, once: the member that holds its action, its name and text, its
+// tool bar image (-1: none), its keys, what it runs, whether it needs a simulation, whether it
+// is a check action, whether the plot window takes its keys too, and its group in the drawing
+// area's context menu (-1: not there). A new command is a row here and its handler.
+const std::vector<TMainForm::TCommand>& TMainForm::Commands() {
+    constexpr unsigned Task = kNeedsTask, Check = kCheckable, Plot = kInPlotWindow;
+    using F = TMainForm;
+    // clang-format off
+    static const std::vector<TCommand> commands = {
+        // action             name                text                     image keys                  handler                      flags        menu
+        {&F::LoadFileAction,   "LoadFileAction",   "Загрузить",              0, {"Ctrl+O"},           &F::LoadFileActionExecute,   0,            0},
+        {&F::ReStartAction,    "ReStartAction",    "Загрузить заново",       4, {"F5"},               &F::ReStartActionExecute,    Task | Plot,  0},
+        {&F::WatchAction,      "WatchAction",      "Следить за файлом",     -1, {},                   &F::WatchActionExecute,      Check,        0},
+        {&F::SettingsAction,   "SettingsAction",   "Настройки",              1, {},                   &F::SettingsActionExecute,   0,            0},
+        {&F::RunAction,        "RunAction",        "Выполнить",              2, {},                   &F::RunActionExecute,        Task | Check, -1},
+        {&F::PauseAction,      "PauseAction",      "Пауза",                  3, {},                   &F::PauseActionExecute,      Task | Check, -1},
+        {&F::RunPauseAction,   "RunPauseAction",   "Выполнить или пауза",   -1, {"Space"},            &F::RunPauseActionExecute,   Task | Plot,  1},
+        {&F::StepAction,       "StepAction",       "Один шаг",              -1, {"F6"},               &F::StepActionExecute,       Task | Plot,  1},
+        {&F::ZoomInAction,     "ZoomInAction",     "Увеличить",              5, {"Ctrl++", "Ctrl+="}, &F::ZoomInActionExecute,     Task,         2},
+        {&F::ZoomOutAction,    "ZoomOutAction",    "Уменьшить",              6, {"Ctrl+-"},           &F::ZoomOutActionExecute,    Task,         2},
+        {&F::FitAction,        "FitAction",        "Вписать в окно",        -1, {"Ctrl+F"},           &F::FitActionExecute,        Task,         2},
+        {&F::ActualSizeAction, "ActualSizeAction", "Масштаб 100%",          -1, {"Ctrl+0"},           &F::ActualSizeActionExecute, Task,         2},
+        {&F::PlotAction,       "PlotAction",       "График",                -1, {"Ctrl+G"},           &F::PlotActionExecute,       Plot,         3},
+        {&F::RecordAction,     "RecordAction",     "Запись кадров...",      -1, {},                   &F::RecordActionExecute,     Check,        3},
+        {&F::ExportAction,     "ExportAction",     "Сохранить рисунок…",    -1, {"Ctrl+S"},           &F::ExportActionExecute,     Task,         3},
+        {&F::SaveStateAction,  "SaveStateAction",  "Сохранить состояние...", -1, {},                  &F::SaveStateActionExecute,  Task,         3},
+        {&F::AboutAction,      "AboutAction",      "О программе",           -1, {"F1"},               &F::AboutActionExecute,      0,            4},
+    };
+    // clang-format on
+    return commands;
+}
 
-    LoadFileAction->setShortcut(QKeySequence("Ctrl+O"));
-    ReStartAction->setShortcut(QKeySequence("F5"));
-    ZoomInAction->setShortcuts({QKeySequence("Ctrl++"), QKeySequence("Ctrl+=")});
-    ZoomOutAction->setShortcut(QKeySequence("Ctrl+-"));
-    RunPauseAction = MakeExtraAction("RunPauseAction", "Выполнить или пауза", "Space");
-    StepAction = MakeExtraAction("StepAction", "Один шаг", "F6");
-    FitAction = MakeExtraAction("FitAction", "Вписать в окно", "Ctrl+F");
-    ActualSizeAction = MakeExtraAction("ActualSizeAction", "Масштаб 100%", "Ctrl+0");
-    ExportAction = MakeExtraAction("ExportAction", "Сохранить рисунок…", "Ctrl+S");
-    connect(RunPauseAction, &QAction::triggered, this, [this] { RunPauseActionExecute(); });
-    connect(StepAction, &QAction::triggered, this, [this] { StepActionExecute(); });
-    connect(FitAction, &QAction::triggered, this, [this] { FitActionExecute(); });
-    connect(ActualSizeAction, &QAction::triggered, this, [this] { ActualSizeActionExecute(); });
-    connect(ExportAction, &QAction::triggered, this, [this] { ExportActionExecute(); });
-    AboutAction = MakeExtraAction("AboutAction", "О программе", "F1");
-    connect(AboutAction, &QAction::triggered, this, [this] { AboutActionExecute(); });
-    PlotAction = MakeExtraAction("PlotAction", "График", "Ctrl+G");
-    connect(PlotAction, &QAction::triggered, this, [this] { PlotActionExecute(); });
-    RecordAction = MakeExtraAction("RecordAction", "Запись кадров...", "");
-    RecordAction->setCheckable(true);
-    connect(RecordAction, &QAction::triggered, this, [this] { RecordActionExecute(); });
-    WatchAction = MakeExtraAction("WatchAction", "Следить за файлом", "");
-    WatchAction->setCheckable(true);
-    connect(WatchAction, &QAction::triggered, this, [this] { WatchActionExecute(); });
-    SaveStateAction = MakeExtraAction("SaveStateAction", "Сохранить состояние...", "");
-    connect(SaveStateAction, &QAction::triggered, this, [this] { SaveStateActionExecute(); });
+void TMainForm::CreateActions() {
+    for (const TCommand& c : Commands()) {
+        auto* action = new QAction(QString::fromUtf8(c.Text), ActionList1);
+        action->setObjectName(c.Name);
+        action->setToolTip(action->text());
+        if (c.Image >= 0) action->setIcon(QIcon(ImageList1[c.Image]));
+        QList<QKeySequence> keys;
+        for (const char* key : c.Keys)
+            if (key) keys.push_back(QKeySequence(key));
+        action->setShortcuts(keys);
+        action->setCheckable(c.Flags & kCheckable);
+        addAction(action); // shortcuts work wherever the focus is
+        connect(action, &QAction::triggered, this, [this, run = c.Execute] { (this->*run)(); });
+        this->*c.Action = action;
+    }
     RecentMenu = new QMenu(QStringLiteral("Недавние файлы"), this);
     RecentMenu->setObjectName("RecentMenu");
     RecentMenu->setEnabled(false);
 
     // Run and pause: two check buttons of which exactly one is down; pause at start.
-    RunAction->setCheckable(true);
-    PauseAction->setCheckable(true);
     auto* group = new QActionGroup(ActionList1);
     group->setExclusive(true);
     group->addAction(RunAction);
@@ -391,25 +395,6 @@ void TMainForm::InstallDialogs() {
 }
 
 TMainForm::~TMainForm() = default;
-
-QAction* TMainForm::MakeAction(const char* name, const char* tip, int image) {
-    auto* action = new QAction(ActionList1);
-    action->setObjectName(name);
-    action->setToolTip(QString::fromUtf8(tip));
-    action->setText(QString::fromUtf8(tip));
-    action->setIcon(QIcon(ImageList1[image]));
-    addAction(action); // shortcuts work wherever the focus is
-    return action;
-}
-
-QAction* TMainForm::MakeExtraAction(const char* name, const char* text, const char* key) {
-    auto* action = new QAction(QString::fromUtf8(text), ActionList1);
-    action->setObjectName(name);
-    action->setToolTip(action->text());
-    action->setShortcut(QKeySequence(key));
-    addAction(action);
-    return action;
-}
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
     QLineEdit* typed = ChromosomesComboBox->lineEdit();
@@ -661,17 +646,32 @@ void TMainForm::ResetTask() {
     Task.reset();
     Series.Clear();
     PlotForm->Follow(&Series, {});
-    for (int panel : {1, 3, 7, 5})
+    for (int panel : {kStepPanel, kBodiesPanel, kFilePanel, kZoomPanel})
         Panels[panel]->setText(QString());
     Panels[kFilePanel]->setToolTip(QString());
-    for (QAction* a :
-         {ReStartAction, RunAction, PauseAction, ZoomInAction, ZoomOutAction, RunPauseAction,
-          StepAction, FitAction, ActualSizeAction, ExportAction, SaveStateAction})
-        a->setEnabled(false);
+    EnableTaskCommands(false);
     ChromosomesComboBox->setEditText(QString());
     ChromosomesComboBox->clear();
     ChromosomesComboBox->setEnabled(false);
     Repaint();
+}
+
+void TMainForm::EnableTaskCommands(bool enabled) {
+    for (const TCommand& c : Commands())
+        if (c.Flags & kNeedsTask) (this->*c.Action)->setEnabled(enabled);
+}
+
+std::vector<std::vector<QAction*>> TMainForm::ContextMenuGroups() const {
+    std::vector<std::vector<QAction*>> groups;
+    for (const TCommand& c : Commands()) {
+        if (c.MenuGroup < 0) continue;
+        if (groups.size() <= std::size_t(c.MenuGroup)) groups.resize(std::size_t(c.MenuGroup) + 1);
+        groups[std::size_t(c.MenuGroup)].push_back(this->*c.Action);
+        // The recent files right after the command that loads one.
+        if (c.Action == &TMainForm::LoadFileAction)
+            groups[std::size_t(c.MenuGroup)].push_back(RecentMenu->menuAction());
+    }
+    return groups;
 }
 
 void TMainForm::ReportLineError(const QString& text) {
@@ -733,10 +733,7 @@ void TMainForm::ShowLoaded(const QString& name) {
     Panels[kFilePanel]->setText(name);
     Panels[kFilePanel]->setToolTip(name); // whole, however narrow the panel
     ShowZoom();
-    for (QAction* a :
-         {ReStartAction, RunAction, PauseAction, ZoomInAction, ZoomOutAction, RunPauseAction,
-          StepAction, FitAction, ActualSizeAction, ExportAction, SaveStateAction})
-        a->setEnabled(true);
+    EnableTaskCommands(true);
     ChromosomesComboBox->setEnabled(true);
 }
 

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -202,6 +203,8 @@ public:
     // The file-open dialog: "*.chr", default extension chr, starting in WorkDir.
     QFileDialog* OpenDialog();
     QString PanelText(int i) const;
+    // The drawing area's context menu: its commands by group, in order.
+    std::vector<std::vector<QAction*>> ContextMenuGroups() const;
     // The view as the renderer sees it, for the current size of PaintBox1.
     TView CurrentView() const;
     TDrawSettings DrawSettings() const;
@@ -246,8 +249,22 @@ private:
     void Zoom(bool in);
     void Repaint();
     void ReleaseFocus();
-    QAction* MakeAction(const char* name, const char* tip, int image);
-    QAction* MakeExtraAction(const char* name, const char* text, const char* key);
+    // One command of the window: see Commands().
+    enum : unsigned { kNeedsTask = 1, kCheckable = 2, kInPlotWindow = 4 };
+    struct TCommand {
+        QAction* TMainForm::*Action;
+        const char* Name;
+        const char* Text;
+        int Image; // in ImageList1; -1: none
+        const char* Keys[2];
+        void (TMainForm::*Execute)();
+        // kNeedsTask: enabled only with a simulation; kInPlotWindow: its keys work there too.
+        unsigned Flags;
+        int MenuGroup; // in the drawing area's context menu; -1: not there
+    };
+    static const std::vector<TCommand>& Commands();
+    // The commands that need a simulation, all enabled or all disabled.
+    void EnableTaskCommands(bool enabled);
     QToolButton* MakeButton(const char* name, QAction* action);
     QAction* MakeSeparator(const char* name);
 
