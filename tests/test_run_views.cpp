@@ -3,6 +3,7 @@
 #include "cli_runner.h"
 #include "render/Pictures.h"
 #include "state_digest.h"
+#include "ui/RecentFiles.h"
 #include "ui/plot_f.h"
 #include "window_sandbox.h"
 
@@ -369,7 +370,7 @@ private slots:
         f.LoadChromosomeFile(written[3]);
         QStringList expected{written[3], written[8], written[7], written[6],
                              written[5], written[4], written[2], written[1]};
-        QCOMPARE(f.RecentFiles, expected);
+        QCOMPARE(f.Recent->Files(), expected);
         QStringList shown;
         for (QAction* a : f.RecentMenu->actions())
             shown << a->text();
@@ -381,14 +382,14 @@ private slots:
         QVERIFY2(messages_.front().startsWith("Ошибка при чтении файла."),
                  qPrintable(messages_.front()));
         expected.removeAll(written[7]);
-        QCOMPARE(f.RecentFiles, expected);
+        QCOMPARE(f.Recent->Files(), expected);
         QVERIFY(FromContextMenu(written[5], "Недавние файлы"));
         QCOMPARE(f.PanelText(TMainForm::kFilePanel), written[5]);
         testing::TWindowSandbox::Close(form_);
 
         expected.removeAll(written[5]);
         expected.prepend(written[5]);
-        QCOMPARE(Open().RecentFiles, expected);
+        QCOMPARE(Open().Recent->Files(), expected);
     }
 
     // The run saved from the context menu, then opened again by dropping the file: the same

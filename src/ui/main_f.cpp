@@ -10,6 +10,7 @@
 #include "render/Pictures.h"
 #include "render/SceneRenderer.h"
 #include "ui/PaintBox.h"
+#include "ui/RecentFiles.h"
 #include "ui/plot_f.h"
 #include "ui/settings_f.h"
 
@@ -88,7 +89,6 @@ QPixmap Icon(const QString& resource) {
 // settings.ini's sections beside the window's own two.
 const char* const kPlotSection = "PlotForm";
 const char* const kWatchSection = "Watch";
-const char* const kRecentSection = "RecentFiles";
 // A burst of writes (an editor's save, a copy) settles within this long.
 constexpr int kReloadDelayMs = 300;
 
@@ -212,9 +212,9 @@ void TMainForm::CreateActions() {
         connect(action, &QAction::triggered, this, [this, run = c.Execute] { (this->*run)(); });
         this->*c.Action = action;
     }
-    RecentMenu = new QMenu(QStringLiteral("Недавние файлы"), this);
-    RecentMenu->setObjectName("RecentMenu");
-    RecentMenu->setEnabled(false);
+    Recent = std::make_unique<TRecentFiles>(
+        this, [this](const QString& fileName) { LoadChromosomeFile(fileName); });
+    RecentMenu = Recent->Menu();
 
     // Run and pause: two check buttons of which exactly one is down; pause at start.
     auto* group = new QActionGroup(ActionList1);
@@ -496,12 +496,7 @@ void TMainForm::ReadSettings() {
                             ini.ReadInteger(p, "Width", PlotForm->width()),
                             ini.ReadInteger(p, "Height", PlotForm->height()));
     WatchAction->setChecked(ini.ReadBool(kWatchSection, "Enabled", false));
-    RecentFiles.clear();
-    for (int i = 1; i <= kRecentCount; ++i) {
-        const auto file = ini.ReadString(kRecentSection, "File" + std::to_string(i));
-        if (file && !file->empty()) RecentFiles.push_back(QFile::decodeName(file->c_str()));
-    }
-    FillRecentMenu();
+    Recent->ReadFrom(ini);
 }
 
 bool TMainForm::WriteSettings(std::string& reason) {
@@ -532,15 +527,7 @@ bool TMainForm::WriteSettings(std::string& reason) {
     ini.WriteBool(p, "Visible", PlotForm->isVisible());
     ini.WriteBool(p, "LogScale", PlotForm->LogScaleBox->isChecked());
     ini.WriteBool(kWatchSection, "Enabled", WatchAction->isChecked());
-    // The list, most recent first; a key of a longer list before it is emptied.
-    for (int i = 1; i <= kRecentCount; ++i) {
-        const std::string key = "File" + std::to_string(i);
-        if (i <= RecentFiles.size())
-            ini.WriteString(kRecentSection, key,
-                            QFile::encodeName(RecentFiles[i - 1]).toStdString());
-        else if (ini.ReadString(kRecentSection, key))
-            ini.WriteString(kRecentSection, key, "");
-    }
+    Recent->WriteTo(ini);
     return ini.Save(reason);
 }
 
@@ -717,7 +704,7 @@ void TMainForm::LoadChromosomeFile(const QString& fileName) {
 }
 
 void TMainForm::ShowLoaded(const QString& name) {
-    RememberRecent(QFileInfo(name).absoluteFilePath());
+    Recent->Remember(QFileInfo(name).absoluteFilePath());
     if (WatchAction->isChecked()) Watch(QFileInfo(name).absoluteFilePath());
     TChartKinds kinds;
     for (int i = 0; i < ChromosomesComboBox->count(); ++i)
@@ -999,35 +986,6 @@ void TMainForm::ReloadWatchedFile() {
         ShowZoom();
     }
     Repaint();
-}
-
-void TMainForm::RememberRecent(const QString& fileName) {
-    // A name with a line break could not stand in settings.ini.
-    if (fileName.contains(QLatin1Char('\n')) || fileName.contains(QLatin1Char('\r'))) return;
-    RecentFiles.removeAll(fileName);
-    RecentFiles.prepend(fileName);
-    while (RecentFiles.size() > kRecentCount)
-        RecentFiles.removeLast();
-    FillRecentMenu();
-}
-
-void TMainForm::FillRecentMenu() {
-    RecentMenu->clear();
-    for (const QString& file : RecentFiles) {
-        QString text = file;
-        text.replace(QLatin1Char('&'), QStringLiteral("&&")); // no accelerator in a path
-        QAction* action = RecentMenu->addAction(text);
-        connect(action, &QAction::triggered, this, [this, file] { OpenRecent(file); });
-    }
-    RecentMenu->setEnabled(!RecentFiles.isEmpty());
-}
-
-void TMainForm::OpenRecent(const QString& fileName) {
-    if (!QFileInfo(fileName).isFile()) {
-        RecentFiles.removeAll(fileName);
-        FillRecentMenu();
-    }
-    LoadChromosomeFile(fileName);
 }
 
 QString TMainForm::BodyTipAt(int x, int y) const {

@@ -42,6 +42,8 @@ struct TView;
 
 // The settings (InActiveColor, DefActiveColor, DefThresholdEnergy, MaxItemsCount,
 // EnergyPerCycle, TimerFreq, ShowDirection, UseWire) are fields of the window.
+class TRecentFiles;
+
 class TMainForm : public QMainWindow, public TSettings {
     Q_OBJECT
 public:
@@ -104,8 +106,7 @@ public:
     std::string SettingsDir; // where settings.ini is kept, ending in '/'
     // The run's time series, a row a cycle from the seed on, for the plot window.
     TSeries Series;
-    static constexpr int kRecentCount = 8;
-    QStringList RecentFiles;
+    std::unique_ptr<TRecentFiles> Recent; // the last files loaded, and their menu
     // Recording: the folder, the cycles between frames, the next frame's number, and the
     // cycles run since recording began.
     QString RecordDir;
@@ -169,7 +170,6 @@ public:
     void WatchActionExecute();
     // A file of the recent list: loaded, or, when it no longer exists, dropped from the list
     // with the read error's message.
-    void OpenRecent(const QString& fileName);
     // What the tool tip over the drawing area's pixel (x, y) says of the body there; empty
     // where there is none.
     QString BodyTipAt(int x, int y) const;
@@ -238,8 +238,6 @@ private:
     // A simulation just loaded from `name`, shown: the panels, the plot, the recent files and
     // the watch, the view at 100 %, the commands enabled.
     void ShowLoaded(const QString& name);
-    void RememberRecent(const QString& fileName);
-    void FillRecentMenu();
     void Watch(const QString& fileName);
     void Unwatch();
     void StopRecording();
