@@ -23,6 +23,7 @@
 #include <QToolTip>
 #include <QUrl>
 #include <functional>
+#include <sys/stat.h>
 #include <memory>
 
 using namespace growsim;
@@ -350,6 +351,16 @@ private slots:
         QTRY_VERIFY(f.Task);
         QCOMPARE(messages_.size(), 1);
         QCOMPARE(f.Task->GetChromosome(1).Threshold, 12);
+        // Turned into a FIFO, which has no end to read to: not followed there, and the window
+        // does not wait on it.
+        QVERIFY(QFile::remove(path));
+        QVERIFY(::mkfifo(path.toLocal8Bit().constData(), 0600) == 0);
+        QTest::qWait(450);
+        QVERIFY(f.Task);
+        QCOMPARE(f.Task->GetChromosome(1).Threshold, 12);
+        QCOMPARE(messages_.size(), 1);
+        QVERIFY(QFile::remove(path));
+        box_.Write("two.chr", kTwo);
         // Off: a change does nothing.
         f.WatchAction->trigger();
         box_.Write("two.chr", text);

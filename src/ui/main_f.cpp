@@ -9,6 +9,7 @@
 #include "model/StateFile.h"
 #include "render/Pictures.h"
 #include "render/SceneRenderer.h"
+#include "ui/FileWatch.h"
 #include "ui/PaintBox.h"
 #include "ui/RecentFiles.h"
 #include "ui/plot_f.h"
@@ -21,7 +22,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QCryptographicHash>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -88,20 +88,10 @@ QPixmap Icon(const QString& resource) {
 
 // settings.ini's sections beside the window's own two.
 const char* const kPlotSection = "PlotForm";
-const char* const kWatchSection = "Watch";
 // A burst of writes (an editor's save, a copy) settles within this long.
-constexpr int kReloadDelayMs = 300;
 
 // What the followed file holds, to tell its own change from that of another file of its
 // folder; empty while it cannot be read.
-QString FileStamp(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file)) return {};
-    return QString::fromLatin1(hash.result().toHex());
-}
-
 const char* const kIcons[9] = {"0-open",    "1-settings", "2-run",  "3-pause", "4-reload",
                                "5-zoom-in", "6-zoom-out", "7-help", "8-page"};
 
@@ -145,17 +135,11 @@ TMainForm::TMainForm(std::string settingsDir) : SettingsDir(std::move(settingsDi
     // The run's keys work in the plot window too.
     for (const TCommand& c : Commands())
         if (c.Flags & kInPlotWindow) PlotForm->addAction(this->*c.Action);
-    FileWatcher = new QFileSystemWatcher(this);
-    FileWatcher->setObjectName("FileWatcher");
-    ReloadTimer = new QTimer(this);
-    ReloadTimer->setObjectName("ReloadTimer");
-    ReloadTimer->setSingleShot(true);
-    ReloadTimer->setInterval(kReloadDelayMs);
-    connect(ReloadTimer, &QTimer::timeout, this, [this] { ReloadWatchedFile(); });
-    connect(FileWatcher, &QFileSystemWatcher::fileChanged, ReloadTimer,
-            qOverload<>(&QTimer::start));
-    connect(FileWatcher, &QFileSystemWatcher::directoryChanged, ReloadTimer,
-            qOverload<>(&QTimer::start));
+    FileWatch = std::make_unique<TFileWatch>(this, [this](const QString& fileName) {
+        if (WatchAction->isChecked()) ReloadWatchedFile(fileName);
+    });
+    FileWatcher = FileWatch->Watcher();
+    ReloadTimer = FileWatch->ReloadTimer();
 
     InstallDialogs();
     setAcceptDrops(true);
@@ -495,7 +479,7 @@ void TMainForm::ReadSettings() {
         plotBounds_ = QRect(ini.ReadInteger(p, "Left", 0), ini.ReadInteger(p, "Top", 0),
                             ini.ReadInteger(p, "Width", PlotForm->width()),
                             ini.ReadInteger(p, "Height", PlotForm->height()));
-    WatchAction->setChecked(ini.ReadBool(kWatchSection, "Enabled", false));
+    WatchAction->setChecked(TFileWatch::EnabledIn(ini));
     Recent->ReadFrom(ini);
 }
 
@@ -526,7 +510,7 @@ bool TMainForm::WriteSettings(std::string& reason) {
     }
     ini.WriteBool(p, "Visible", PlotForm->isVisible());
     ini.WriteBool(p, "LogScale", PlotForm->LogScaleBox->isChecked());
-    ini.WriteBool(kWatchSection, "Enabled", WatchAction->isChecked());
+    TFileWatch::WriteEnabled(ini, WatchAction->isChecked());
     Recent->WriteTo(ini);
     return ini.Save(reason);
 }
@@ -933,34 +917,15 @@ void TMainForm::WatchActionExecute() {
 }
 
 void TMainForm::Unwatch() {
-    ReloadTimer->stop();
-    if (!FileWatcher->files().isEmpty()) FileWatcher->removePaths(FileWatcher->files());
-    if (!FileWatcher->directories().isEmpty()) FileWatcher->removePaths(FileWatcher->directories());
-    WatchedFile.clear();
+    FileWatch->Unwatch();
 }
 
-// The file and its folder: an editor that saves by writing a new file and renaming it over
-// the old one leaves the watch on the old file's inode, and only the folder tells.
 void TMainForm::Watch(const QString& fileName) {
-    if (WatchedFile != fileName) {
-        Unwatch();
-        WatchedFile = fileName;
-        reloadFailed_ = false;
-        FileWatcher->addPath(QFileInfo(fileName).absolutePath());
-    }
-    if (!FileWatcher->files().contains(fileName)) FileWatcher->addPath(fileName);
-    watchStamp_ = FileStamp(fileName);
+    if (FileWatch->File() != fileName) reloadFailed_ = false;
+    FileWatch->Watch(fileName);
 }
 
-void TMainForm::ReloadWatchedFile() {
-    if (WatchedFile.isEmpty() || !WatchAction->isChecked()) return;
-    if (!FileWatcher->files().contains(WatchedFile) && QFileInfo::exists(WatchedFile))
-        FileWatcher->addPath(WatchedFile);
-    const QString stamp = FileStamp(WatchedFile);
-    // Another file of the folder changed, or this one is gone for now (an editor between
-    // removing and writing it): nothing to load.
-    if (stamp == watchStamp_ || !QFileInfo::exists(WatchedFile)) return;
-    watchStamp_ = stamp;
+void TMainForm::ReloadWatchedFile(const QString& fileName) {
     const QString start = ChromosomesComboBox->currentText();
     const double scale = Scale;
     const int offsetX = OffsetX, offsetY = OffsetY;
@@ -968,14 +933,14 @@ void TMainForm::ReloadWatchedFile() {
     // An invalid file says so once, not once a save.
     auto show = ShowMessage;
     if (reloadFailed_) ShowMessage = [](const QString&) {};
-    LoadChromosomeFile(WatchedFile);
+    LoadChromosomeFile(fileName);
     ShowMessage = show;
     reloadFailed_ = Task == nullptr;
     if (!Task) return;
     const int index =
         ChromosomesComboBox->findText(start, Qt::MatchFixedString | Qt::MatchCaseSensitive);
     // A state file brings its own moment: nothing is seeded anew.
-    if (index > 0 && !IsStateFile(WatchedFile)) {
+    if (index > 0 && !IsStateFile(fileName)) {
         ChromosomesComboBox->setCurrentIndex(index);
         ChromosomesComboBoxClick();
     }

@@ -43,6 +43,7 @@ struct TView;
 // The settings (InActiveColor, DefActiveColor, DefThresholdEnergy, MaxItemsCount,
 // EnergyPerCycle, TimerFreq, ShowDirection, UseWire) are fields of the window.
 class TRecentFiles;
+class TFileWatch;
 
 class TMainForm : public QMainWindow, public TSettings {
     Q_OBJECT
@@ -91,7 +92,8 @@ public:
     TSettingsForm* SettingsForm;
     TPlotForm* PlotForm;
     QFileSystemWatcher* FileWatcher;
-    QTimer* ReloadTimer; // a burst of writes to the file gives one reload
+    QTimer* ReloadTimer;                   // a burst of writes to the file gives one reload
+    std::unique_ptr<TFileWatch> FileWatch; // following the file on disk
 
     // ---- Fields ----
     bool StartMaximized = false;
@@ -112,7 +114,6 @@ public:
     QString RecordDir;
     int RecordEvery = 1;
     std::int64_t RecordFrame = 0, RecordCycles = 0;
-    QString WatchedFile; // the file followed on disk, also while it does not load
     // What a state file keeps of the run besides the simulation: the chromosome file's text
     // and name, the defaults it was loaded with, and the chromosome the run started from.
     std::string LoadedText, LoadedName;
@@ -177,7 +178,7 @@ public:
     // with one message) when it cannot be written.
     bool RecordFrameNow();
     // A change of the followed file on disk: reloaded, the chromosome, zoom and pan kept.
-    void ReloadWatchedFile();
+    void ReloadWatchedFile(const QString& fileName);
     // The "О программе" box: name, version, what the program is, Qt's version, settings file.
     QString AboutText() const;
     // Writes the picture: PNG at `size`, or SVG (by the file's extension) at the area's size.
@@ -281,7 +282,6 @@ private:
     QRect plotBounds_;          // as read, until the plot window is shown
     bool plotPlaced_ = false;   // shown in this run: its own bounds count
     bool reloadFailed_ = false; // the followed file's last reload showed its message
-    QString watchStamp_;        // size and time of the followed file when last loaded
 };
 
 } // namespace growsim
