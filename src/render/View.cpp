@@ -80,4 +80,25 @@ TView FitView(const TTask& task, int width, int height, int margin) {
     return view;
 }
 
+std::size_t BodyAt(const TTask& task, const TView& view, double x, double y) {
+    // The body drawn last lies on top.
+    for (std::size_t i = task.BodyCount(); i-- > 0;) {
+        const TBody& body = task.GetBody(i);
+        const std::size_t n = body.PointCount();
+        if (n < 3) continue;
+        bool inside = false;
+        TPointRef p = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            const TBodyPoint& a = body.Points[std::size_t(p)];
+            const TBodyPoint& b = body.Points[std::size_t(a.Next)];
+            const double ax = view.ScreenX(a.X), ay = view.ScreenY(a.Y);
+            const double bx = view.ScreenX(b.X), by = view.ScreenY(b.Y);
+            if ((ay > y) != (by > y) && x < ax + (y - ay) * (bx - ax) / (by - ay)) inside = !inside;
+            p = a.Next;
+        }
+        if (inside) return i;
+    }
+    return task.BodyCount();
+}
+
 } // namespace growsim

@@ -42,4 +42,8 @@ std::string ZoomText(double scale);
 // Scale and offsets that show every body with a margin of `margin` pixels on each side.
 TView FitView(const TTask& task, int width, int height, int margin = 10);
 
+// The body drawn on top at the screen point (x, y), as the view draws it: the last in the list
+// whose outline ring (three points or more) holds the point (even-odd rule). Count: none.
+std::size_t BodyAt(const TTask& task, const TView& view, double x, double y);
+
 } // namespace growsim

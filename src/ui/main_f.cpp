@@ -955,37 +955,19 @@ void TMainForm::ReloadWatchedFile(const QString& fileName) {
 
 QString TMainForm::BodyTipAt(int x, int y) const {
     if (!Task) return {};
-    const TView view = CurrentView();
-    const double px = x + 0.5, py = y + 0.5;
-    // The body drawn last lies on top.
-    for (std::size_t i = Task->BodyCount(); i-- > 0;) {
-        const TBody& body = Task->GetBody(i);
-        const std::size_t n = body.PointCount();
-        if (n < 3) continue;
-        bool inside = false;
-        TPointRef p = 0;
-        for (std::size_t k = 0; k < n; ++k) {
-            const TBodyPoint& a = body.Points[std::size_t(p)];
-            const TBodyPoint& b = body.Points[std::size_t(a.Next)];
-            const double ax = view.ScreenX(a.X), ay = view.ScreenY(a.Y);
-            const double bx = view.ScreenX(b.X), by = view.ScreenY(b.Y);
-            if ((ay > py) != (by > py) && px < ax + (py - ay) * (bx - ax) / (by - ay))
-                inside = !inside;
-            p = a.Next;
-        }
-        if (!inside) continue;
-        if (!body.Chromosome)
-            return QStringLiteral("Неактивная часть\nТочек: %1").arg(body.PointCount());
-        const int index = body.Chromosome->Index;
-        return QStringLiteral("Хромосома: %1\nЭнергия: %2 из %3\nТочек: %4\nНаправление: %5; %6")
-            .arg(ChromosomesComboBox->itemText(index))
-            .arg(body.Energy, 0, 'g', 6)
-            .arg(body.Chromosome->Threshold)
-            .arg(body.PointCount())
-            .arg(body.DirX, 0, 'g', 3)
-            .arg(body.DirY, 0, 'g', 3);
-    }
-    return {};
+    const std::size_t at = BodyAt(*Task, CurrentView(), x + 0.5, y + 0.5);
+    if (at == Task->BodyCount()) return {};
+    const TBody& body = Task->GetBody(at);
+    if (!body.Chromosome)
+        return QStringLiteral("Неактивная часть\nТочек: %1").arg(body.PointCount());
+    const int index = body.Chromosome->Index;
+    return QStringLiteral("Хромосома: %1\nЭнергия: %2 из %3\nТочек: %4\nНаправление: %5; %6")
+        .arg(ChromosomesComboBox->itemText(index))
+        .arg(body.Energy, 0, 'g', 6)
+        .arg(body.Chromosome->Threshold)
+        .arg(body.PointCount())
+        .arg(body.DirX, 0, 'g', 3)
+        .arg(body.DirY, 0, 'g', 3);
 }
 
 void TMainForm::ReleaseFocus() {
