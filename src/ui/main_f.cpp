@@ -10,6 +10,7 @@
 #include "render/Pictures.h"
 #include "render/SceneRenderer.h"
 #include "ui/FileWatch.h"
+#include "ui/FrameRecorder.h"
 #include "ui/PaintBox.h"
 #include "ui/RecentFiles.h"
 #include "ui/plot_f.h"
@@ -296,6 +297,13 @@ void TMainForm::CreateStatusBar() {
     RecordPanel->setMinimumWidth(1); // shown, it narrows the file's panel, never widens the window
     StatusBar1->addPermanentWidget(RecordPanel);
     RecordPanel->hide();
+    Recorder = std::make_unique<TFrameRecorder>(
+        RecordPanel,
+        [this](QByteArray& png) {
+            return EncodePng(RenderOn(CurrentView(), TBackground::Checkerboard), png);
+        },
+        [this](const QString& text) { ShowMessage(text); },
+        [this] { RecordAction->setChecked(false); });
 }
 
 // How the window asks and tells: message boxes, the file dialogs, the picture size.
@@ -856,56 +864,13 @@ void TMainForm::PlotActionExecute() {
 }
 
 void TMainForm::RecordActionExecute() {
-    if (!RecordAction->isChecked()) return StopRecording();
+    if (!RecordAction->isChecked()) return Recorder->Stop();
     RecordAction->setChecked(false); // until the folder and the step are known
     const QString dir = ChooseRecordFolder();
     if (dir.isEmpty()) return;
-    int every = RecordEvery;
+    int every = Recorder->Every();
     if (!AskRecordEvery(every) || every < 1) return;
-    const QFileInfo info(dir);
-    if (!info.isDir() || !info.isWritable()) {
-        ShowMessage(QStringLiteral("В папку «%1» нельзя записать кадры.").arg(dir));
-        return;
-    }
-    RecordDir = dir;
-    RecordEvery = every;
-    RecordFrame = 0;
-    RecordCycles = 0;
-    RecordAction->setChecked(true);
-    RecordPanel->show();
-    RecordFrameNow(); // the state as it is now is the first frame
-}
-
-bool TMainForm::RecordFrameNow() {
-    if (RecordDir.isEmpty()) return false;
-    const QString path = QDir(RecordDir).filePath(QString::fromStdString(FrameName(RecordFrame)));
-    QByteArray bytes;
-    int err = 0;
-    try {
-        if (!EncodePng(RenderOn(CurrentView(), TBackground::Checkerboard), bytes)) err = ENOMEM;
-    } catch (const std::bad_alloc&) {
-        err = ENOMEM;
-    }
-    if (!err)
-        err = WriteFileAtomically(QFile::encodeName(path).toStdString(),
-                                  std::string_view(bytes.constData(), std::size_t(bytes.size())));
-    if (err) {
-        const QString dir = RecordDir;
-        StopRecording();
-        ShowMessage(QStringLiteral("Запись кадров остановлена: в папку «%1» не удалось записать "
-                                   "кадр (%2).")
-                        .arg(dir, QString::fromStdString(SystemReason(err))));
-        return false;
-    }
-    ++RecordFrame;
-    RecordPanel->setText(QStringLiteral("Запись кадров: %1").arg(RecordFrame));
-    return true;
-}
-
-void TMainForm::StopRecording() {
-    RecordAction->setChecked(false);
-    RecordDir.clear();
-    RecordPanel->hide();
+    if (Recorder->Start(dir, every)) RecordAction->setChecked(true);
 }
 
 void TMainForm::WatchActionExecute() {
@@ -1018,7 +983,7 @@ void TMainForm::RunCycle() {
     Census();
     Panels[kStepPanel]->setText(QString::number(StepCount));
     Panels[kBodiesPanel]->setText(QString::number(Task->BodyCount()));
-    if (RecordAction->isChecked() && ++RecordCycles % RecordEvery == 0) RecordFrameNow();
+    Recorder->CycleRan();
     // Set directly: the pause handler does not run.
     if (AtBodyLimit(*Task, MaxItemsCount)) PauseAction->setChecked(true);
     Repaint();

@@ -44,6 +44,7 @@ struct TView;
 // EnergyPerCycle, TimerFreq, ShowDirection, UseWire) are fields of the window.
 class TRecentFiles;
 class TFileWatch;
+class TFrameRecorder;
 
 class TMainForm : public QMainWindow, public TSettings {
     Q_OBJECT
@@ -108,12 +109,8 @@ public:
     std::string SettingsDir; // where settings.ini is kept, ending in '/'
     // The run's time series, a row a cycle from the seed on, for the plot window.
     TSeries Series;
-    std::unique_ptr<TRecentFiles> Recent; // the last files loaded, and their menu
-    // Recording: the folder, the cycles between frames, the next frame's number, and the
-    // cycles run since recording began.
-    QString RecordDir;
-    int RecordEvery = 1;
-    std::int64_t RecordFrame = 0, RecordCycles = 0;
+    std::unique_ptr<TRecentFiles> Recent;     // the last files loaded, and their menu
+    std::unique_ptr<TFrameRecorder> Recorder; // the drawing area's frames, every K cycles
     // What a state file keeps of the run besides the simulation: the chromosome file's text
     // and name, the defaults it was loaded with, and the chromosome the run started from.
     std::string LoadedText, LoadedName;
@@ -169,14 +166,9 @@ public:
     bool SaveState(const QString& path, QString& error);
     void RecordActionExecute();
     void WatchActionExecute();
-    // A file of the recent list: loaded, or, when it no longer exists, dropped from the list
-    // with the read error's message.
     // What the tool tip over the drawing area's pixel (x, y) says of the body there; empty
     // where there is none.
     QString BodyTipAt(int x, int y) const;
-    // The frame of the drawing area as it is now, into RecordDir; false (and recording stops
-    // with one message) when it cannot be written.
-    bool RecordFrameNow();
     // A change of the followed file on disk: reloaded, the chromosome, zoom and pan kept.
     void ReloadWatchedFile(const QString& fileName);
     // The "О программе" box: name, version, what the program is, Qt's version, settings file.
@@ -241,7 +233,6 @@ private:
     void ShowLoaded(const QString& name);
     void Watch(const QString& fileName);
     void Unwatch();
-    void StopRecording();
     void Census();
     void ReportLineError(const QString& text);
     void ShowZoom();

@@ -1,0 +1,47 @@
+// Recording the drawing area: every K cycles a frame as PNG into a folder, frame-000000.png,
+// ..., until it is switched off or a frame cannot be written ("Запись кадров..."). The status
+// bar's last panel counts the frames while it records.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class QLabel;
+
+namespace growsim {
+
+class TFrameRecorder {
+public:
+    // `drawPng` gives the drawing area as it is now, as PNG (false: no memory for it); `tell`
+    // shows a message; `stopped` is told whenever recording stops.
+    TFrameRecorder(QLabel* panel, std::function<bool(QByteArray& png)> drawPng,
+                   std::function<void(const QString&)> tell, std::function<void()> stopped);
+
+    bool Recording() const { return !dir_.isEmpty(); }
+    // The cycles between frames last chosen, which the question offers again.
+    int Every() const { return every_; }
+
+    // Records into `dir` every `every` cycles from the state as it is now, its first frame;
+    // false, with a message, where the folder cannot take frames.
+    bool Start(const QString& dir, int every);
+    void Stop();
+    // A cycle has run: its frame when its turn has come.
+    void CycleRan();
+    // The frame of now; false (recording stopped, with one message) where it cannot be
+    // written.
+    bool FrameNow();
+
+private:
+    QLabel* panel_;
+    std::function<bool(QByteArray&)> drawPng_;
+    std::function<void(const QString&)> tell_;
+    std::function<void()> stopped_;
+    QString dir_;
+    int every_ = 1;
+    std::int64_t frame_ = 0, cycles_ = 0; // the next frame's number; cycles since the start
+};
+
+} // namespace growsim
