@@ -2,6 +2,9 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace growsim {
@@ -27,6 +30,40 @@ std::string FrameName(std::int64_t index) {
     char name[40];
     std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(index));
     return name;
+}
+
+QImage RenderOnBackground(const TTask& task, const TView& view, const TDrawSettings& settings,
+                          const QImage& tile, TPictureBackground background) {
+    if (background == TPictureBackground::Checkerboard)
+        return RenderScene(task, view, settings, tile);
+    QImage white(tile.size(), tile.format());
+    white.fill(Qt::white);
+    QImage scene = RenderScene(task, view, settings, white);
+    if (background == TPictureBackground::White || scene.isNull()) return scene;
+    QImage black(tile.size(), tile.format());
+    black.fill(Qt::black);
+    const QImage onBlack = RenderScene(task, view, settings, black);
+    if (onBlack.isNull()) return onBlack;
+    scene = scene.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < scene.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(scene.scanLine(y));
+        const auto* other = reinterpret_cast<const QRgb*>(onBlack.constScanLine(y));
+        for (int x = 0; x < scene.width(); ++x)
+            if ((row[x] & 0xFFFFFFu) != (other[x] & 0xFFFFFFu)) row[x] = 0;
+    }
+    return scene;
+}
+
+TView ScaledView(const TView& view, int width, int height) {
+    TView scaled = view;
+    if (view.Width > 0 && view.Height > 0) {
+        const double ratio = std::min(double(width) / view.Width, double(height) / view.Height);
+        scaled.Scale *= ratio;
+        scaled.OffsetX = int(std::lround(view.OffsetX * ratio));
+        scaled.OffsetY = int(std::lround(view.OffsetY * ratio));
+    }
+    scaled.Width = width, scaled.Height = height;
+    return scaled;
 }
 
 } // namespace growsim

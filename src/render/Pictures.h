@@ -23,4 +23,18 @@ bool EncodePng(const QImage& image, QByteArray& bytes);
 // The name of a movie's frame, from 0: frame-000000.png, frame-000001.png, ...
 std::string FrameName(std::int64_t index);
 
+// What lies under the bodies of a picture: the checkerboard as on the screen, white, or
+// nothing (transparent).
+enum class TPictureBackground { Checkerboard, White, Transparent };
+
+// The scene on the background: the tile is the checkerboard's. Transparent is drawn on white
+// and on black, the background being where the two differ. A null image: no memory for it.
+QImage RenderOnBackground(const TTask& task, const TView& view, const TDrawSettings& settings,
+                          const QImage& tile, TPictureBackground background);
+
+// The view of a picture of width x height that shows the region `view` shows: a larger one with
+// more pixels, a smaller one with fewer; the scale and the pan grow with the size by the
+// smaller of the two ratios, so that all of the region fits.
+TView ScaledView(const TView& view, int width, int height);
+
 } // namespace growsim

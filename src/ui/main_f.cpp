@@ -1067,25 +1067,7 @@ void TMainForm::dropEvent(QDropEvent* e) {
 }
 
 QImage TMainForm::RenderOn(const TView& view, TBackground background) const {
-    if (background == TBackground::Checkerboard)
-        return RenderScene(*Task, view, DrawSettings(), BackTile);
-    QImage white(BackTile.size(), BackTile.format());
-    white.fill(Qt::white);
-    QImage scene = RenderScene(*Task, view, DrawSettings(), white);
-    if (background == TBackground::White || scene.isNull()) return scene;
-    // Transparent: drawn on white and on black, the background is where the two differ.
-    QImage black(BackTile.size(), BackTile.format());
-    black.fill(Qt::black);
-    const QImage onBlack = RenderScene(*Task, view, DrawSettings(), black);
-    if (onBlack.isNull()) return onBlack;
-    scene = scene.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < scene.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(scene.scanLine(y));
-        const auto* other = reinterpret_cast<const QRgb*>(onBlack.constScanLine(y));
-        for (int x = 0; x < scene.width(); ++x)
-            if ((row[x] & 0xFFFFFFu) != (other[x] & 0xFFFFFFu)) row[x] = 0;
-    }
-    return scene;
+    return RenderOnBackground(*Task, view, DrawSettings(), BackTile, background);
 }
 
 bool TMainForm::ExportPicture(const QString& path, QSize size, QString& error,
@@ -1096,17 +1078,8 @@ bool TMainForm::ExportPicture(const QString& path, QSize size, QString& error,
     // as it was and is reported.
     QByteArray bytes;
     if (QFileInfo(path).suffix().compare("svg", Qt::CaseInsensitive) != 0) {
-        // A larger picture shows the same region with more pixels, a smaller one with fewer:
-        // the scale and the pan grow with the size (by the smaller ratio, so that all of the
-        // region fits).
-        if (view.Width > 0 && view.Height > 0) {
-            const double ratio =
-                std::min(double(size.width()) / view.Width, double(size.height()) / view.Height);
-            view.Scale *= ratio;
-            view.OffsetX = int(std::lround(view.OffsetX * ratio));
-            view.OffsetY = int(std::lround(view.OffsetY * ratio));
-        }
-        view.Width = size.width(), view.Height = size.height();
+        // A larger picture shows the same region with more pixels, a smaller one with fewer.
+        view = ScaledView(view, size.width(), size.height());
         if (!EncodePng(RenderOn(view, background), bytes)) {
             error = QStringLiteral("недостаточно памяти для рисунка %1×%2")
                         .arg(size.width())

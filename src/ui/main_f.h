@@ -7,6 +7,7 @@
 #include "common/Settings.h"
 #include "model/Cromosome_u.h"
 #include "model/Series.h"
+#include "render/Pictures.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -124,7 +125,7 @@ public:
     std::function<QString()> ChooseFile;
     // Where a picture is saved (empty: cancelled) and, for PNG, at what size and on what
     // background (false: cancelled); whether an existing file may be replaced.
-    enum class TBackground { Checkerboard, White, Transparent };
+    using TBackground = TPictureBackground;
     std::function<QString()> ChooseExportFile;
     std::function<bool(QSize& size, TBackground& background)> ChooseExportSize;
     std::function<bool(const QString& path)> ConfirmOverwrite;
