@@ -2,6 +2,7 @@
 // one that is read writes back as a state that reads back to the same text.
 #include "model/StateFile.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -46,11 +47,17 @@ int ReadAndWrite(const std::string& text) {
     TLoadedState back;
     if (!ReadRunState(once, again, back).empty()) std::abort();
     if (write(*back.Task, back, twice) != 0 || twice != once) std::abort();
-    // A state that is read can be run on (kept small, so that a run stays quick).
+    // A state that is read can be run on (kept small, so that a run stays quick: few points,
+    // near the origin, where no child can need more memory than the fuzzer allows).
     std::size_t points = 0;
-    for (const auto& b : back.Task->Bodies)
+    bool near = true;
+    for (const auto& b : back.Task->Bodies) {
         points += b->PointCount();
-    if (points < 2000 && back.Task->BodyCount() < 200)
+        near = near && std::abs(b->X) < 1e6 && std::abs(b->Y) < 1e6;
+        for (const TBodyPoint& p : b->Points)
+            near = near && std::abs(p.X) < 1e6 && std::abs(p.Y) < 1e6;
+    }
+    if (points < 2000 && back.Task->BodyCount() < 200 && near)
         for (int cycle = 0; cycle < 3 && back.Task->HasActive(); ++cycle)
             back.Task->Step(20.0);
     return 0;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 
 using namespace growsim;
@@ -220,6 +222,11 @@ TEST(DivisionTest, ChildPointCountsRoundHalvesToEven) {
     // Asked past its end, the cut places its point at its last point.
     auto past = MakeChild(task, old, cut, kinds, 5);
     EXPECT_DOUBLE_EQ(past->Points.back().X, 43.0);
+    // More points than a ring's links can number, or a length that is no number (from
+    // coordinates far beyond any run's): out of memory, as the programs report it.
+    for (double far : {3e10, 1e300, std::numeric_limits<double>::infinity(),
+                       std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_THROW(MakeChild(task, old, cut, kinds, far), std::bad_alloc) << far;
 }
 
 TEST(DivisionTest, AngleTurnsAwayFromOrTowardTheFirstPoint) {

@@ -6,8 +6,13 @@
 #include "common/Workers.h"
 
 #include <algorithm>
+#include <new>
 
 namespace growsim {
+
+namespace {
+constexpr double kMaxChildPoints = 2147483646.0; // the last point of a child comes on top
+} // namespace
 
 void TTask::Divide(std::unique_ptr<TBody> body) {
     Settle(std::move(body));
@@ -60,6 +65,10 @@ std::unique_ptr<TBody> MakeChild(const TTask& task, const TBody& old, TCut& cut,
                                  const TCandidates& candidates, double length) {
     auto child = std::make_unique<TBody>(task, &old, 0.0, 0.0, &candidates);
     double rounded = RoundHalfEven(length / 10.0 + 1.0);
+    // A ring's links hold positions up to 2^31 - 1, and a child of more points than that would
+    // need some 50 GB: out of reach, and said as any want of memory is (a length that is not
+    // a number, from coordinates far beyond any run's, likewise).
+    if (!(rounded < kMaxChildPoints)) throw std::bad_alloc();
     auto count = rounded < 2.0 ? std::size_t(2) : std::size_t(rounded);
     double step = length / double(count);
     child->Points.reserve(count + 1);
