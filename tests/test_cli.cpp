@@ -103,7 +103,8 @@ TEST(CliTest, AWrongCommandLineGivesOneLineAndStatusTwo) {
              "run '" + file + "' --bogus", "run '" + file + "' --cycles",
              "run '" + file + "' --cycles x", "run '" + file + "' --start NOPE", "run",
              "frobnicate", "run '" + file + "' --dump /nonexistent-dir/out.json",
-             "run '" + file + "' --energy 1.5", "run '" + file + "' --lanes 3"}) {
+             "run '" + file + "' --energy 1.5", "run '" + file + "' --lanes 3",
+             "run '" + file + "' --checkpoint - --checkpoint-every 5"}) {
         CliResult r = RunCli(args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;

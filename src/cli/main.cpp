@@ -138,6 +138,9 @@ void CheckRunValues(TRunOptions& o, const TRunText& t) {
         (!ParseNumber(*t.CheckpointEvery, o.CheckpointEvery) || o.CheckpointEvery < 1))
         CommandLineError("--checkpoint-every takes a whole number of 1 or more, not " +
                          *t.CheckpointEvery);
+    // A checkpoint is a file written whole each time, never standard output.
+    if (o.Checkpoint && *o.Checkpoint == "-")
+        CommandLineError("--checkpoint takes a file, not - (standard output)");
     if (o.Checkpoint.has_value() != t.CheckpointEvery.has_value())
         CommandLineError(o.Checkpoint ? "--checkpoint needs --checkpoint-every"
                                       : "--checkpoint-every needs --checkpoint");
