@@ -23,8 +23,8 @@
 #include <QToolTip>
 #include <QUrl>
 #include <functional>
-#include <sys/stat.h>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace growsim;
 
