@@ -1,6 +1,7 @@
 // The pinned runs through the window: loaded as a user loads them, started from the chosen
 // chromosome, run by the window's own timer, and compared at every pinned cycle count.
 #include "common/Workers.h"
+#include "model/Tuning.h"
 #include "pinned_runs.h"
 #include "ui/main_f.h"
 #include "window_sandbox.h"
@@ -23,8 +24,7 @@ private slots:
     // GROWSIM_TEST_THREADS: grow on that many threads, down to the smallest colony.
     void initTestCase() {
         if (const char* threads = std::getenv("GROWSIM_TEST_THREADS")) {
-            SetWorkerThreads(std::atoi(threads));
-            SetParallelGrowthFrom(0);
+            SetTuning(TTuning::OnThreads(std::atoi(threads)));
         }
     }
     void init() { box_.Enter(); }

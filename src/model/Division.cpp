@@ -1,5 +1,6 @@
 // Division of a ripe body: it stops, turns into another kind, or is cut along its outline
-// into one child per link around an inactive remnant.
+// into one child per link around an inactive remnant; and the cycle's division of all its ripe
+// bodies, which leave the list and whose results join it.
 #include "model/Cromosome_u.h"
 
 #include "common/ExactMath.h"
@@ -12,6 +13,13 @@ namespace growsim {
 
 namespace {
 constexpr double kMaxChildPoints = 2147483646.0; // the last point of a child comes on top
+// From this many ripe bodies in a cycle on the threads, they are cut side by side.
+constexpr std::size_t kRipeOnThreads = 32;
+// Measured (a population of 10^5 and 10^6 bodies on 8 and 15 threads): from this many bodies
+// after the first ripe one, the list closes its gaps on the threads, in jobs of at most
+// kBodiesPerMove bodies.
+constexpr std::size_t kBodiesMovedOnThreads = 32768;
+constexpr std::size_t kBodiesPerMove = 8192;
 } // namespace
 
 void TTask::Divide(std::unique_ptr<TBody> body) {
@@ -295,4 +303,70 @@ void TTask::SettleOnThreads() {
         piecesOf_[i].clear();
     }
 }
+
+// The ripe bodies' places in Bodies are empty: every body after one moves up by the ripe
+// bodies before it. A long list moves on the threads, in chunks, into the second list, which
+// then takes its place; a short one moves in place from the first ripe body on.
+void TTask::CloseRipeGaps() {
+    const std::size_t n = Bodies.size(), from = ripeAt_.front();
+    // Growth asked on the threads for small colonies takes this on the threads too.
+    const std::size_t least = std::min(kBodiesMovedOnThreads, ParallelGrowthFrom());
+    const std::size_t perJob = std::clamp<std::size_t>(ParallelGrowthFrom(), 64, kBodiesPerMove);
+    if (WorkerThreads() <= 1 || n - from < least) {
+        Bodies.erase(std::remove(Bodies.begin() + std::ptrdiff_t(from), Bodies.end(), nullptr),
+                     Bodies.end());
+        return;
+    }
+    bodiesNext_.resize(n - ripeAt_.size());
+    ParallelFor((n + perJob - 1) / perJob, [&](std::size_t chunk) {
+        const std::size_t a = chunk * perJob, b = std::min(n, a + perJob);
+        // The ripe bodies before the chunk, each an empty place.
+        std::size_t shift =
+            std::size_t(std::lower_bound(ripeAt_.begin(), ripeAt_.end(), a) - ripeAt_.begin());
+        for (std::size_t j = a; j < b; ++j) {
+            if (!Bodies[j]) {
+                ++shift;
+                continue;
+            }
+            bodiesNext_[j - shift] = std::move(Bodies[j]);
+        }
+    });
+    Bodies.swap(bodiesNext_);
+}
+
+void TTask::DivideRipe() {
+    ripe_.clear();
+    for (std::size_t i : ripeAt_) {
+        lastDivisions_ += Bodies[i]->Chromosome->ConnectionCount() >= 2;
+        --activeOf_[std::size_t(Bodies[i]->Chromosome->Index)]; // it leaves the active ones
+        ripe_.push_back(std::move(Bodies[i]));
+    }
+    CloseRipeGaps();
+    // An active body moves up by the ripe bodies before it (done already on the threads).
+    if (!activeShifted_) {
+        std::size_t before = 0;
+        for (std::size_t& i : active_) {
+            while (before < ripeAt_.size() && ripeAt_[before] < i)
+                ++before;
+            i -= before;
+        }
+    }
+    const std::size_t first = Bodies.size();
+    if (activeShifted_ && ripe_.size() >= kRipeOnThreads) {
+        SettleOnThreads();
+    } else {
+        for (auto& body : ripe_)
+            Settle(std::move(body));
+    }
+    ripe_.clear();
+    for (std::size_t i = first; i < Bodies.size(); ++i)
+        if (Bodies[i]->Chromosome) {
+            active_.push_back(i);
+            points_ += Bodies[i]->PointCount();
+            CountActive(*Bodies[i]);
+            if (cycleKept_) cycle_.push_back(CycleBodyOf(*Bodies[i]));
+        }
+    indexedCount_ = Bodies.size();
+}
+
 } // namespace growsim

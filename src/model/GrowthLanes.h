@@ -58,46 +58,55 @@ inline void MoveOne(TBodyPoint& p, const TMoveRule& rule, TVector& direction) {
     p.Y += direction.Y * rule.Step;
 }
 
+// The rule broadcast to every lane of L.
+template <typename L> struct TLaneRule {
+    typename L::V CX, CY, S, DX, DY, Step;
+    explicit TLaneRule(const TMoveRule& rule)
+        : CX(L::Set(rule.CX)), CY(L::Set(rule.CY)), S(L::Set(rule.S)), DX(L::Set(rule.DX)),
+          DY(L::Set(rule.DY)), Step(L::Set(rule.Step)) {}
+};
+
+// The L::W points of a group moved together; false, with nothing moved, where one of them lies
+// at the centre or its blend cancels: the scalar rule takes the group then, so that the
+// direction carried stays right.
+template <typename L>
+inline bool MoveGroup(TBodyPoint* group, const TMoveRule& rule, const TLaneRule<L>& lanes,
+                      TVector& direction) {
+    using V = typename L::V;
+    V xs, ys;
+    L::Load(group, xs, ys);
+    const V dx = L::Sub(xs, lanes.CX), dy = L::Sub(ys, lanes.CY);
+    const V r2 = L::Add(L::Mul(dx, dx), L::Mul(dy, dy));
+    if (L::AnyZero(r2)) return false;
+    const V r = L::Sqrt(r2);
+    V vx = L::Div(dx, r), vy = L::Div(dy, r);
+    if (!rule.Outward) {
+        const V bx = L::Add(L::Mul(lanes.S, vx), lanes.DX);
+        const V by = L::Add(L::Mul(lanes.S, vy), lanes.DY);
+        const V l2 = L::Add(L::Mul(bx, bx), L::Mul(by, by));
+        if (L::AnyZero(l2)) return false;
+        const V l = L::Sqrt(l2);
+        vx = L::Div(bx, l);
+        vy = L::Div(by, l);
+    }
+    L::Store(group, L::Add(xs, L::Mul(vx, lanes.Step)), L::Add(ys, L::Mul(vy, lanes.Step)));
+    direction = {L::Last(vx), L::Last(vy)};
+    return true;
+}
+
 // The free points of a run in groups of L::W, what is left over in the narrower lanes that
-// follow, and the last few one by one. A group with a point at the centre or a blend that
-// cancels takes the scalar rule point by point, so that the direction carried stays right.
+// follow, and the last few one by one.
 template <typename L, typename... Narrower>
 inline void MoveFreeRun(TBodyPoint* points, std::size_t n, const TMoveRule& rule,
                         TVector& direction) {
-    using V = typename L::V;
     std::size_t i = 0;
     if (n >= std::size_t(L::W)) {
-        const V cx = L::Set(rule.CX), cy = L::Set(rule.CY);
-        const V s = L::Set(rule.S), bdx = L::Set(rule.DX), bdy = L::Set(rule.DY);
-        const V step = L::Set(rule.Step);
+        const TLaneRule<L> lanes(rule);
         for (; i + L::W <= n; i += L::W) {
             TBodyPoint* group = points + i;
-            V xs, ys;
-            L::Load(group, xs, ys);
-            const V dx = L::Sub(xs, cx), dy = L::Sub(ys, cy);
-            const V r2 = L::Add(L::Mul(dx, dx), L::Mul(dy, dy));
-            if (L::AnyZero(r2)) {
+            if (!MoveGroup<L>(group, rule, lanes, direction))
                 for (int k = 0; k < L::W; ++k)
                     MoveOne(group[k], rule, direction);
-                continue;
-            }
-            const V r = L::Sqrt(r2);
-            V vx = L::Div(dx, r), vy = L::Div(dy, r);
-            if (!rule.Outward) {
-                const V bx = L::Add(L::Mul(s, vx), bdx);
-                const V by = L::Add(L::Mul(s, vy), bdy);
-                const V l2 = L::Add(L::Mul(bx, bx), L::Mul(by, by));
-                if (L::AnyZero(l2)) {
-                    for (int k = 0; k < L::W; ++k)
-                        MoveOne(group[k], rule, direction);
-                    continue;
-                }
-                const V l = L::Sqrt(l2);
-                vx = L::Div(bx, l);
-                vy = L::Div(by, l);
-            }
-            L::Store(group, L::Add(xs, L::Mul(vx, step)), L::Add(ys, L::Mul(vy, step)));
-            direction = {L::Last(vx), L::Last(vy)};
         }
     }
     if constexpr (sizeof...(Narrower) > 0) {
