@@ -23,8 +23,8 @@ namespace {
 const char* const kTwo = "PART Stem {\nTHRESHOLD 30\nCHILD PART=Leaf\n}\nPART Leaf {\n}\n";
 
 QString StartedChromosome(const TMainForm& form) {
-    if (!form.Task || form.Task->BodyCount() != 1) return {};
-    const TChromosome* c = form.Task->GetBody(0).Chromosome;
+    if (!form.Task() || form.Task()->BodyCount() != 1) return {};
+    const TChromosome* c = form.Task()->GetBody(0).Chromosome;
     return c ? form.ChromosomesComboBox->itemText(c->Index) : QString();
 }
 
@@ -177,7 +177,7 @@ private slots:
         auto form = Started({"two.chr", "--start", "leaf"});
         QVERIFY(form);
         QVERIFY(form->isVisible());
-        QVERIFY(!form->Task); // not before the window is up
+        QVERIFY(!form->Task()); // not before the window is up
         Settle();
         QVERIFY(messages_.isEmpty());
         QCOMPARE(StartedChromosome(*form), QString("LEAF"));
@@ -234,7 +234,7 @@ private slots:
             QVERIFY2(messages_[0].contains(name) && messages_[0].contains(reason),
                      qPrintable(messages_[0]));
         }
-        QVERIFY(!form->Task);
+        QVERIFY(!form->Task());
         QVERIFY(form->isVisible());
         QCOMPARE(form->ChromosomesComboBox->count(), 0);
         testing::TWindowSandbox::Close(form);

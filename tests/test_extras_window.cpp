@@ -54,11 +54,11 @@ private slots:
         Key(Qt::Key_Space);
         QVERIFY(f.PauseButton->isChecked());
         Key(Qt::Key_F6); // one cycle, then paused
-        QCOMPARE(f.StepCount, 1);
+        QCOMPARE(f.StepCount(), 1);
         QVERIFY(f.PauseButton->isChecked());
         Key(Qt::Key_Space);
         Key(Qt::Key_F6);
-        QCOMPARE(f.StepCount, 2);
+        QCOMPARE(f.StepCount(), 2);
         QVERIFY(f.PauseButton->isChecked());
         Key(Qt::Key_Plus, Qt::ControlModifier);
         QCOMPARE(f.PanelText(5), QString("120.0%"));
@@ -72,7 +72,7 @@ private slots:
         QCOMPARE(f.OffsetX, 0);
         QCOMPARE(f.PanelText(5), QString("100.0%"));
         Key(Qt::Key_F5); // reload: the counter starts again
-        QCOMPARE(f.StepCount, 0);
+        QCOMPARE(f.StepCount(), 0);
         int asked = 0;
         f.ChooseFile = [&] {
             ++asked;
@@ -85,7 +85,7 @@ private slots:
         Key(Qt::Key_F, Qt::ControlModifier);
         QCOMPARE(f.PanelText(5),
                  QString::fromStdString(ZoomText(
-                     FitView(*f.Task, f.PaintBox1->width(), f.PaintBox1->height(), 10).Scale)));
+                     FitView(*f.Task(), f.PaintBox1->width(), f.PaintBox1->height(), 10).Scale)));
         int saves = 0;
         f.ChooseExportFile = [&] {
             ++saves;
@@ -150,7 +150,7 @@ private slots:
         QVERIFY(messages_.isEmpty());
         const QImage written(png);
         QCOMPARE(written.convertToFormat(QImage::Format_RGB32),
-                 RenderScene(*f.Task, f.CurrentView(), f.DrawSettings(), f.BackTile));
+                 RenderScene(*f.Task(), f.CurrentView(), f.DrawSettings(), f.BackTile));
         // The checkerboard starts at the top-left corner with a white cell of 10 pixels.
         QCOMPARE(written.pixel(0, 0), qRgb(255, 255, 255));
         QCOMPARE(written.pixel(10, 0), qRgb(235, 235, 235));
@@ -180,7 +180,7 @@ private slots:
             parsed.render(&painter);
         }
         const QImage reference =
-            RenderScene(*f.Task, f.CurrentView(), f.DrawSettings(), f.BackTile);
+            RenderScene(*f.Task(), f.CurrentView(), f.DrawSettings(), f.BackTile);
         // Bodies are shaded by their energy: a body's pixel is any that is not background.
         auto background = [](QRgb c) {
             return c == qRgb(255, 255, 255) || c == qRgb(235, 235, 235);
@@ -210,20 +210,20 @@ private slots:
         f.RunAction->trigger(); // running, as a press of RunButton leaves it
         for (int i = 0; i < 120; ++i)
             f.Timer1Timer();
-        QVERIFY(f.StepCount > 0);
+        QVERIFY(f.StepCount() > 0);
         const std::string file = box_.Path("cells.chr").toStdString();
         const std::string out = box_.Path("state.json").toStdString();
         const std::string command = std::string("'") + GROWSIM_CLI_PATH + "' run '" + file +
-                                    "' --cycles " + std::to_string(f.StepCount) + " --dump '" +
+                                    "' --cycles " + std::to_string(f.StepCount()) + " --dump '" +
                                     out + "' >/dev/null 2>&1";
         QCOMPARE(std::system(command.c_str()), 0);
         std::ifstream in(out);
         const nlohmann::json dump = nlohmann::json::parse(in);
-        QCOMPARE(dump["cycle"].get<int>(), f.StepCount);
+        QCOMPARE(dump["cycle"].get<int>(), f.StepCount());
         const auto& bodies = dump["bodies"];
-        QCOMPARE(bodies.size(), f.Task->BodyCount());
+        QCOMPARE(bodies.size(), f.Task()->BodyCount());
         for (std::size_t i = 0; i < bodies.size(); ++i) {
-            const TBody& b = f.Task->GetBody(i);
+            const TBody& b = f.Task()->GetBody(i);
             QCOMPARE(bodies[i]["chromosome"].is_null(), b.Chromosome == nullptr);
             QCOMPARE(bodies[i]["energy"].get<double>(), b.Energy);
             QCOMPARE(bodies[i]["points"].size(), b.PointCount());
@@ -239,10 +239,10 @@ private slots:
         f.EnergyPerCycle = 100;
         for (int i = 0; i < 200; ++i)
             f.StepActionExecute();
-        QVERIFY(f.Task->BodyCount() > 5);
+        QVERIFY(f.Task()->BodyCount() > 5);
         f.FitActionExecute();
         const TView v = f.CurrentView();
-        for (const auto& body : f.Task->Bodies)
+        for (const auto& body : f.Task()->Bodies)
             for (const TBodyPoint& p : body->Points) {
                 QVERIFY(v.ScreenX(p.X) >= 0 && v.ScreenX(p.X) < v.Width);
                 QVERIFY(v.ScreenY(p.Y) >= 0 && v.ScreenY(p.Y) < v.Height);

@@ -64,7 +64,7 @@ private slots:
         QVERIFY(!f.ChromosomesComboBox->isEnabled());
         QVERIFY(f.PauseButton->isChecked());
         QVERIFY(!f.RunButton->isChecked());
-        QVERIFY(!f.Task);
+        QVERIFY(!f.Task());
         // The tool bar in its order, with the Russian tips.
         QStringList order;
         for (QAction* a : f.ToolBar1->actions()) {
@@ -96,7 +96,7 @@ private slots:
         f.ChooseFile = [&] { return file; };
         f.LoadFileAction->trigger();
         QVERIFY(messages_.isEmpty());
-        QVERIFY(f.Task);
+        QVERIFY(f.Task());
         QCOMPARE(f.ChromosomesComboBox->count(), 3);
         QCOMPARE(f.ChromosomesComboBox->itemText(0), QString("STEM"));
         QCOMPARE(f.ChromosomesComboBox->itemText(2), QString("ROOT"));
@@ -105,8 +105,8 @@ private slots:
         QCOMPARE(f.PanelText(3), QString("0")); // although the seed is drawn
         QCOMPARE(f.PanelText(5), QString("100.0%"));
         QCOMPARE(f.PanelText(7), file);
-        QCOMPARE(f.Task->BodyCount(), std::size_t(1));
-        QCOMPARE(f.Task->GetBody(0).Chromosome, &f.Task->GetChromosome(0));
+        QCOMPARE(f.Task()->BodyCount(), std::size_t(1));
+        QCOMPARE(f.Task()->GetBody(0).Chromosome, &f.Task()->GetChromosome(0));
         for (QAction* a :
              {f.RunAction, f.PauseAction, f.ReStartAction, f.ZoomInAction, f.ZoomOutAction})
             QVERIFY(a->isEnabled());
@@ -124,7 +124,7 @@ private slots:
         f.ChooseFile = [] { return QString(); };
         f.LoadFileAction->trigger();
         QCOMPARE(f.PanelText(7), file);
-        QVERIFY(f.Task);
+        QVERIFY(f.Task());
     }
 
     void failedLoadLeavesTheWindowEmpty() {
@@ -132,10 +132,10 @@ private slots:
         f.LoadChromosomeFile(Write("three.chr", kThree));
         Press(f.RunButton);
         f.Timer1Timer();
-        QVERIFY(f.Task);
+        QVERIFY(f.Task());
         f.LoadChromosomeFile(Write("bad.chr", "PART A {\nPART B {\n"));
         QCOMPARE(messages_, QStringList({"Стр.2\nНайдено вложенное описание PART\nPART B {"}));
-        QVERIFY(!f.Task);
+        QVERIFY(!f.Task());
         QCOMPARE(f.ChromosomesComboBox->count(), 0);
         QVERIFY(!f.ChromosomesComboBox->isEnabled());
         QVERIFY(!f.ReStartAction->isEnabled());
@@ -147,7 +147,7 @@ private slots:
         QCOMPARE(messages_.size(), 1);
         QVERIFY(messages_[0].startsWith("Ошибка при чтении файла.\n"));
         QVERIFY(messages_[0].contains("missing.chr"));
-        QVERIFY(!f.Task);
+        QVERIFY(!f.Task());
     }
 
     void theMessageBoxIsARealModalBox() {
@@ -162,7 +162,7 @@ private slots:
         });
         fresh->LoadChromosomeFile(Write("bad.chr", "FOO\n"));
         QCOMPARE(seen, QString("Стр.1\nНеизвестная команда\nFOO"));
-        QVERIFY(!fresh->Task);
+        QVERIFY(!fresh->Task());
         fresh->ShowMessage = [](const QString&) {};
         fresh->close();
     }
@@ -173,20 +173,20 @@ private slots:
         f.LoadChromosomeFile(file);
         // A selection by code starts nothing; the user's selection does.
         f.ChromosomesComboBox->setCurrentIndex(2);
-        QCOMPARE(f.Task->GetBody(0).Chromosome, &f.Task->GetChromosome(0));
+        QCOMPARE(f.Task()->GetBody(0).Chromosome, &f.Task()->GetChromosome(0));
         emit f.ChromosomesComboBox->activated(2);
-        QCOMPARE(f.Task->GetBody(0).Chromosome, &f.Task->GetChromosome(2));
+        QCOMPARE(f.Task()->GetBody(0).Chromosome, &f.Task()->GetChromosome(2));
         // The file changes on disk: the reload reads it anew and starts from item 0.
         Write("three.chr", std::string(kThree) + "PART Extra {\n}\n");
         f.ReStartAction->trigger();
         QCOMPARE(f.ChromosomesComboBox->count(), 4);
         QCOMPARE(f.ChromosomesComboBox->currentIndex(), 0);
-        QCOMPARE(f.Task->GetBody(0).Chromosome, &f.Task->GetChromosome(0));
+        QCOMPARE(f.Task()->GetBody(0).Chromosome, &f.Task()->GetChromosome(0));
         QCOMPARE(f.PanelText(7), file);
         // Removed meanwhile: the reload fails and the window is empty.
         QFile::remove(file);
         f.ReStartAction->trigger();
-        QVERIFY(!f.Task);
+        QVERIFY(!f.Task());
         QVERIFY(!f.ReStartAction->isEnabled());
         QCOMPARE(messages_.size(), 1);
     }
@@ -200,22 +200,22 @@ private slots:
             f.Timer1Timer();
         f.ZoomInActionExecute();
         f.OffsetX = 40;
-        QCOMPARE(f.StepCount, 5);
+        QCOMPARE(f.StepCount(), 5);
         // The user picks ROOT with the keyboard.
         f.ChromosomesComboBox->setFocus();
         QTest::keyClick(f.ChromosomesComboBox, Qt::Key_Down);
         QTest::keyClick(f.ChromosomesComboBox, Qt::Key_Down);
         QCOMPARE(f.ChromosomesComboBox->currentIndex(), 2);
-        QCOMPARE(f.Task->BodyCount(), std::size_t(1));
-        QCOMPARE(f.Task->GetBody(0).Chromosome, &f.Task->GetChromosome(2));
-        QCOMPARE(f.StepCount, 0);
+        QCOMPARE(f.Task()->BodyCount(), std::size_t(1));
+        QCOMPARE(f.Task()->GetBody(0).Chromosome, &f.Task()->GetChromosome(2));
+        QCOMPARE(f.StepCount(), 0);
         QCOMPARE(f.Scale, 1.0);
         QCOMPARE(f.OffsetX, 0);
         QCOMPARE(f.PanelText(1), QString("0"));
         QCOMPARE(f.PanelText(5), QString("100.0%"));
         QVERIFY(f.RunButton->isChecked());
         f.Timer1Timer();
-        QCOMPARE(f.StepCount, 1);
+        QCOMPARE(f.StepCount(), 1);
     }
 
     void timerTickRules() {
@@ -223,17 +223,17 @@ private slots:
         f.Timer1Timer(); // no simulation
         f.LoadChromosomeFile(Write("three.chr", kThree));
         f.Timer1Timer(); // paused
-        QCOMPARE(f.StepCount, 0);
+        QCOMPARE(f.StepCount(), 0);
         QCOMPARE(f.PanelText(1), QString("0"));
         Press(f.RunButton);
         for (int i = 0; i < 27; ++i)
             f.Timer1Timer(); // STEM ripens in cycle 27 and stops
-        QCOMPARE(f.StepCount, 27);
+        QCOMPARE(f.StepCount(), 27);
         QCOMPARE(f.PanelText(1), QString("27"));
         QCOMPARE(f.PanelText(3), QString("1"));
-        QVERIFY(!f.Task->HasActive());
+        QVERIFY(!f.Task()->HasActive());
         f.Timer1Timer(); // idle: no active body
-        QCOMPARE(f.StepCount, 27);
+        QCOMPARE(f.StepCount(), 27);
         QVERIFY(f.RunButton->isChecked()); // the run does not switch to paused
     }
 
@@ -245,24 +245,24 @@ private slots:
         std::size_t before = 0;
         int cycles = 0;
         while (!f.PauseButton->isChecked() && cycles < 10000) {
-            before = f.Task->BodyCount();
+            before = f.Task()->BodyCount();
             f.Timer1Timer();
             ++cycles;
         }
         QVERIFY(f.PauseButton->isChecked());
         QVERIFY(!f.RunButton->isChecked());
-        const std::size_t count = f.Task->BodyCount();
+        const std::size_t count = f.Task()->BodyCount();
         QVERIFY(count >= 6);
         QVERIFY(before < 6);
         QVERIFY2(count > 6, "the count jumps past the limit in one cycle"); // 4 -> 7
         QCOMPARE(f.PanelText(3), QString::number(count));
         // At the limit each press of RunButton runs exactly one more cycle.
         for (int press = 1; press <= 3; ++press) {
-            const int steps = f.StepCount;
+            const int steps = f.StepCount();
             Press(f.RunButton);
             f.Timer1Timer();
             f.Timer1Timer();
-            QCOMPARE(f.StepCount, steps + 1);
+            QCOMPARE(f.StepCount(), steps + 1);
             QVERIFY(f.PauseButton->isChecked());
         }
     }
@@ -285,14 +285,14 @@ private slots:
         f.LoadChromosomeFile(Write("cells.chr", kBranching));
         Press(f.RunButton);
         for (int tick = 0; tick < 10000 && !f.PauseButton->isChecked(); ++tick) {
-            const int before = int(f.Task->BodyCount());
+            const int before = int(f.Task()->BodyCount());
             f.Timer1Timer();
-            const int after = int(f.Task->BodyCount());
+            const int after = int(f.Task()->BodyCount());
             // Only the tick at which the count reaches the limit pauses.
             QCOMPARE(f.PauseButton->isChecked(), after >= limit);
             QVERIFY(before < limit);
         }
-        QCOMPARE(int(f.Task->BodyCount()), pausedAt);
+        QCOMPARE(int(f.Task()->BodyCount()), pausedAt);
     }
 
     void zoomSteps() {

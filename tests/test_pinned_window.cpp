@@ -48,7 +48,7 @@ private slots:
         f.MaxItemsCount = std::numeric_limits<std::int32_t>::max();
         ProcessRandom().RandomState = 0; // the window's generator, as at the program's start
         f.LoadChromosomeFile(QString::fromStdString(r.Path()));
-        QVERIFY(f.Task);
+        QVERIFY(f.Task());
         const int start = int(StartIndex(r));
         if (start != 0) {
             f.ChromosomesComboBox->setCurrentIndex(start);
@@ -60,9 +60,9 @@ private slots:
         QEventLoop loop; // runs the ticks without the pauses of QTest::qWait
         QStringList differences;
         connect(f.Timer1, &QTimer::timeout, &f, [&] {
-            while (next < pins->size() && (*pins)[next].Digest.Cycle == f.StepCount) {
+            while (next < pins->size() && (*pins)[next].Digest.Cycle == f.StepCount()) {
                 const TStateDigest got =
-                    DigestOf(*f.Task, f.StepCount, ProcessRandom().RandomState);
+                    DigestOf(*f.Task(), f.StepCount(), ProcessRandom().RandomState);
                 const std::string d = Difference(r, (*pins)[next], got);
                 if (!d.empty()) differences << QString::fromStdString(d);
                 ++next;
@@ -79,7 +79,7 @@ private slots:
         loop.exec();
         QVERIFY2(next == pins->size(), "the pinned cycle counts were not reached in time");
         QVERIFY2(differences.isEmpty(), qPrintable(differences.join('\n')));
-        QCOMPARE(f.StepCount, pins->back().Digest.Cycle);
+        QCOMPARE(f.StepCount(), pins->back().Digest.Cycle);
         TWindowSandbox::Close(form);
     }
 };

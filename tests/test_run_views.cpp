@@ -178,14 +178,14 @@ private slots:
         QCOMPARE(f.PlotForm->Chart()->series().size(), 3 + 2); // bodies, active, points; two kinds
         for (int i = 0; i < 30; ++i)
             Key(Qt::Key_F6);
-        QCOMPARE(f.Series.Rows().size(), std::size_t(31));
+        QCOMPARE(f.Run->Series().Rows().size(), std::size_t(31));
         QTRY_COMPARE(Curve(0)->count(), 31);
         QCOMPARE(Curve(0)->name(), QString("Тела"));
-        QCOMPARE(Curve(0)->at(30), QPointF(30, double(f.Task->BodyCount())));
+        QCOMPARE(Curve(0)->at(30), QPointF(30, double(f.Task()->BodyCount())));
         QCOMPARE(Curve(3)->name(), QString("STEM"));
         QCOMPARE(Curve(3)->pen().color(), QColor(200, 0, 0)); // the chromosome's own colour
         QCOMPARE(Curve(4)->name(), QString("LEAF"));
-        QCOMPARE(Curve(2)->at(30).y(), double(f.Series.Rows().back().Points));
+        QCOMPARE(Curve(2)->at(30).y(), double(f.Run->Series().Rows().back().Points));
 
         QTest::mouseClick(f.PlotForm->LogScaleBox, Qt::LeftButton, {},
                           QPoint(8, f.PlotForm->LogScaleBox->height() / 2)); // the box itself
@@ -196,7 +196,7 @@ private slots:
         QCOMPARE(Curve(4)->count(), 0); // no leaf yet: nothing at 0 on a logarithmic axis
 
         Key(Qt::Key_F5);
-        QCOMPARE(f.Series.Rows().size(), std::size_t(1));
+        QCOMPARE(f.Run->Series().Rows().size(), std::size_t(1));
         QTRY_COMPARE(Curve(0)->count(), 1);
     }
 
@@ -276,7 +276,7 @@ private slots:
         QVERIFY(QDir(dir).removeRecursively());
         Key(Qt::Key_F6);
         Key(Qt::Key_F6);
-        QCOMPARE(f.StepCount, 2);
+        QCOMPARE(f.StepCount(), 2);
         QCOMPARE(messages_.size(), 1);
         QVERIFY2(messages_.front().contains(dir), qPrintable(messages_.front()));
         QVERIFY(!f.RecordAction->isChecked());
@@ -304,31 +304,31 @@ private slots:
         Key(Qt::Key_F6);
         box_.Write("other.chr", "PART Other {\n}\n"); // another file of the folder: no reload
         QTest::qWait(450);
-        QCOMPARE(f.StepCount, 1);
+        QCOMPARE(f.StepCount(), 1);
         const QString path = box_.Path("two.chr");
         std::string text = kTwo;
         text.replace(text.find("THRESHOLD 12"), 12, "THRESHOLD 13");
         box_.Write("two.chr", text);
-        QTRY_COMPARE(f.Task->GetChromosome(1).Threshold, 13);
+        QTRY_COMPARE(f.Task()->GetChromosome(1).Threshold, 13);
         QCOMPARE(f.ChromosomesComboBox->currentText(), QString("LEAF"));
-        QCOMPARE(f.Task->GetBody(0).Chromosome, &f.Task->GetChromosome(1));
+        QCOMPARE(f.Task()->GetBody(0).Chromosome, &f.Task()->GetChromosome(1));
         QCOMPARE(f.Scale, scale);
-        QCOMPARE(f.StepCount, 0);
+        QCOMPARE(f.StepCount(), 0);
 
         // Written elsewhere and renamed into place.
         text.replace(text.find("THRESHOLD 13"), 12, "THRESHOLD 14");
         box_.Write("new.tmp", text);
         QVERIFY(std::rename(box_.Path("new.tmp").toLocal8Bit().constData(),
                             path.toLocal8Bit().constData()) == 0);
-        QTRY_COMPARE(f.Task->GetChromosome(1).Threshold, 14);
+        QTRY_COMPARE(f.Task()->GetChromosome(1).Threshold, 14);
 
         // Removed, and written anew a while later: only the folder tells.
         QVERIFY(QFile::remove(path));
         QTest::qWait(450);
-        QVERIFY(f.Task); // gone for now: the run stays
+        QVERIFY(f.Task()); // gone for now: the run stays
         text.replace(text.find("THRESHOLD 14"), 12, "THRESHOLD 15");
         box_.Write("two.chr", text);
-        QTRY_COMPARE(f.Task->GetChromosome(1).Threshold, 15);
+        QTRY_COMPARE(f.Task()->GetChromosome(1).Threshold, 15);
         QVERIFY(messages_.isEmpty());
 
         QSignalSpy reloads(f.ReloadTimer, &QTimer::timeout);
@@ -337,7 +337,7 @@ private slots:
             box_.Write("two.chr", text);
             QTest::qWait(30);
         }
-        QTRY_COMPARE(f.Task->GetChromosome(1).Threshold, 19);
+        QTRY_COMPARE(f.Task()->GetChromosome(1).Threshold, 19);
         QTest::qWait(500);
         QCOMPARE(reloads.count(), 1);
 
@@ -345,19 +345,19 @@ private slots:
             box_.Write("two.chr", "PART Stem {\nTHRESHOLD q" + std::to_string(i) + "\n}\n");
             QTest::qWait(450);
         }
-        QVERIFY(!f.Task);
+        QVERIFY(!f.Task());
         QCOMPARE(messages_.size(), 1);
         box_.Write("two.chr", kTwo);
-        QTRY_VERIFY(f.Task);
+        QTRY_VERIFY(f.Task());
         QCOMPARE(messages_.size(), 1);
-        QCOMPARE(f.Task->GetChromosome(1).Threshold, 12);
+        QCOMPARE(f.Task()->GetChromosome(1).Threshold, 12);
         // Turned into a FIFO, which has no end to read to: not followed there, and the window
         // does not wait on it.
         QVERIFY(QFile::remove(path));
         QVERIFY(::mkfifo(path.toLocal8Bit().constData(), 0600) == 0);
         QTest::qWait(450);
-        QVERIFY(f.Task);
-        QCOMPARE(f.Task->GetChromosome(1).Threshold, 12);
+        QVERIFY(f.Task());
+        QCOMPARE(f.Task()->GetChromosome(1).Threshold, 12);
         QCOMPARE(messages_.size(), 1);
         QVERIFY(QFile::remove(path));
         box_.Write("two.chr", kTwo);
@@ -365,7 +365,7 @@ private slots:
         f.WatchAction->trigger();
         box_.Write("two.chr", text);
         QTest::qWait(500);
-        QCOMPARE(f.Task->GetChromosome(1).Threshold, 12);
+        QCOMPARE(f.Task()->GetChromosome(1).Threshold, 12);
     }
 
     // The last eight files, most recent first, kept in the settings; a file gone is dropped
@@ -419,8 +419,8 @@ private slots:
         QCOMPARE(f.StatusBar1->currentMessage(), "Состояние сохранено: " + path);
         for (int i = 0; i < 15; ++i)
             Key(Qt::Key_F6);
-        const auto later = testing::DigestOf(*f.Task, 40, ProcessRandom().RandomState);
-        const std::size_t rows = f.Series.Rows().size();
+        const auto later = testing::DigestOf(*f.Task(), 40, ProcessRandom().RandomState);
+        const std::size_t rows = f.Run->Series().Rows().size();
 
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(path)});
@@ -429,15 +429,15 @@ private slots:
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, {});
         QApplication::sendEvent(&f, &drop);
-        QCOMPARE(f.StepCount, 25);
+        QCOMPARE(f.StepCount(), 25);
         QCOMPARE(f.PanelText(TMainForm::kFilePanel), path);
         QCOMPARE(f.ChromosomesComboBox->currentText(), QString("STEM"));
-        QCOMPARE(f.Series.Rows().size(), std::size_t(26)); // its series came with it
+        QCOMPARE(f.Run->Series().Rows().size(), std::size_t(26)); // its series came with it
         for (int i = 0; i < 15; ++i)
             Key(Qt::Key_F6);
-        QCOMPARE(testing::DigestOf(*f.Task, 40, ProcessRandom().RandomState), later);
-        QVERIFY(f.Task->BodyCount() > 3);
-        QCOMPARE(f.Series.Rows().size(), rows);
+        QCOMPARE(testing::DigestOf(*f.Task(), 40, ProcessRandom().RandomState), later);
+        QVERIFY(f.Task()->BodyCount() > 3);
+        QCOMPARE(f.Run->Series().Rows().size(), rows);
         QVERIFY(messages_.isEmpty());
 
         std::string text = testing::ReadAll(path.toStdString());
@@ -445,7 +445,7 @@ private slots:
         box_.Write("damaged.gstate", text);
         f.ChooseFile = [&] { return box_.Path("damaged.gstate"); };
         Key(Qt::Key_O, Qt::ControlModifier);
-        QVERIFY(!f.Task);
+        QVERIFY(!f.Task());
         QCOMPARE(messages_.size(), 1);
         QVERIFY2(messages_.front().contains("не принят"), qPrintable(messages_.front()));
     }

@@ -274,7 +274,7 @@ private slots:
         for (int i = 0; i < 5000 && !f->PauseButton->isChecked(); ++i)
             f->Timer1Timer();
         QVERIFY(f->PauseButton->isChecked());
-        QVERIFY(f->Task->BodyCount() >= 5);
+        QVERIFY(f->Task()->BodyCount() >= 5);
         f->close();
     }
 
@@ -286,7 +286,7 @@ private slots:
         QTest::mouseClick(f->RunButton, Qt::LeftButton);
         QVERIFY(!f->Timer1->isActive());
         QTest::qWait(60);
-        QCOMPARE(f->StepCount, 0);
+        QCOMPARE(f->StepCount(), 0);
         WhileShowing([&] {
             QCOMPARE(f->SettingsForm->TimerFreqSpinEdit->value(), 1);
             f->SettingsForm->OkButton->click();
@@ -294,7 +294,7 @@ private slots:
         f->SettingsActionExecute();
         QCOMPARE(f->TimerFreq, 1);
         QVERIFY(f->Timer1->isActive());
-        QTRY_VERIFY(f->StepCount > 0);
+        QTRY_VERIFY(f->StepCount() > 0);
         f->close();
     }
 
@@ -337,9 +337,9 @@ private slots:
         });
         f->SettingsActionExecute();
         QCOMPARE(f->DefActiveColor, MakeRGB(1, 2, 3));
-        QCOMPARE(f->Task->GetChromosome(0).Color, TColor(32768));
+        QCOMPARE(f->Task()->GetChromosome(0).Color, TColor(32768));
         f->ReStartActionExecute();
-        QCOMPARE(f->Task->GetChromosome(0).Color, MakeRGB(1, 2, 3));
+        QCOMPARE(f->Task()->GetChromosome(0).Color, MakeRGB(1, 2, 3));
         f->close();
     }
 

@@ -177,7 +177,7 @@ private slots:
         f.LoadChromosomeFile(box_.Write("two.chr", kTwo));
         for (int i = 0; i < 3; ++i)
             f.StepAction->trigger();
-        QCOMPARE(f.StepCount, 3);
+        QCOMPARE(f.StepCount(), 3);
         QComboBox* box = f.ChromosomesComboBox;
         QLineEdit* edit = box->lineEdit();
         edit->setFocus();
@@ -188,7 +188,7 @@ private slots:
         QCOMPARE(edit->text(), QString("l"));
         QTest::keyClick(edit, Qt::Key_Return);
         QTest::keyClick(edit, Qt::Key_Enter);
-        QCOMPARE(f.StepCount, 3);
+        QCOMPARE(f.StepCount(), 3);
         // Space runs and pauses wherever the focus is, and types nothing.
         QVERIFY(f.PauseAction->isChecked());
         QTest::keyClick(edit, Qt::Key_Space);
@@ -202,7 +202,7 @@ private slots:
         const QModelIndex leaf = box->model()->index(1, 0);
         box->view()->setCurrentIndex(leaf);
         QTest::keyClick(box->view(), Qt::Key_Return);
-        QTRY_COMPARE(f.StepCount, 0);
+        QTRY_COMPARE(f.StepCount(), 0);
         QCOMPARE(box->currentText(), QString("LEAF"));
     }
 
@@ -220,7 +220,7 @@ private slots:
         };
         wheel();
         QCOMPARE(box->currentIndex(), 0);
-        QCOMPARE(f.StepCount, 1);  // the run goes on
+        QCOMPARE(f.StepCount(), 1);  // the run goes on
         QVERIFY(!box->hasFocus()); // and the wheel gave it no focus
         box->setFocus();
         QTRY_VERIFY(box->hasFocus());
@@ -249,7 +249,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(f.PauseAction->isChecked(), 10000); // paused by the limit
         QCOMPARE(f.RunNote(), QString("Предел числа частей достигнут: 3"));
         const TView view = f.CurrentView();
-        const QImage scene = RenderScene(*f.Task, view, f.DrawSettings(), f.BackTile);
+        const QImage scene = RenderScene(*f.Task(), view, f.DrawSettings(), f.BackTile);
         const QImage shown = f.PaintBox1->grab().toImage().convertToFormat(scene.format());
         // The note is in the bottom-left corner, and only there.
         const QRect corner(0, view.Height - 30, view.Width / 2, 30);
@@ -263,7 +263,7 @@ private slots:
 
         // Nothing left active: said too.
         f.LoadChromosomeFile(box_.Write("one.chr", "PART Cell {\nTHRESHOLD 3\n}\n"));
-        for (int i = 0; i < 20 && f.Task->HasActive(); ++i)
+        for (int i = 0; i < 20 && f.Task()->HasActive(); ++i)
             f.StepAction->trigger();
         QCOMPARE(f.RunNote(), QString("Активных частей не осталось"));
     }
@@ -419,13 +419,13 @@ private slots:
         QVERIFY(!f.RunButton->isEnabled());
         QVERIFY(f.RunButton->isChecked());
         f.LoadChromosomeFile(box_.Path("two.chr"));
-        QTRY_VERIFY(f.StepCount > 0);
+        QTRY_VERIFY(f.StepCount() > 0);
         // The timer's ticks go on while the settings dialog is open.
         int during = -1;
         QTimer::singleShot(0, [&] {
-            const int at = f.StepCount;
+            const int at = f.StepCount();
             QTest::qWait(400);
-            during = f.StepCount - at;
+            during = f.StepCount() - at;
             f.SettingsForm->reject();
         });
         f.SettingsActionExecute();
@@ -495,7 +495,7 @@ private slots:
         // The seed's first point, through the view's transform, as the vector file writes reals.
         const TView view = f.CurrentView();
         int between = 0;
-        for (const TBodyPoint& p : f.Task->GetBody(0).Points) {
+        for (const TBodyPoint& p : f.Task()->GetBody(0).Points) {
             const double x = view.Scale * p.X + view.OriginX();
             const double y = view.Scale * p.Y + view.OriginY();
             if (x == std::round(x) && y == std::round(y)) continue;

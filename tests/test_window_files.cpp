@@ -145,7 +145,7 @@ private slots:
         auto form = box_.NewForm(true);
         const QString file = box_.Write("cells.chr", kGrows);
         form->LoadChromosomeFile(file);
-        QVERIFY(form->Task);
+        QVERIFY(form->Task());
         // Room for the window, not for an outline of a hundred million points.
         rlimit old{};
         ::getrlimit(RLIMIT_AS, &old);
@@ -154,10 +154,10 @@ private slots:
         rlimit tight = old;
         tight.rlim_cur = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(1) << 30);
         QVERIFY(::setrlimit(RLIMIT_AS, &tight) == 0);
-        for (int i = 0; i < 5 && form->Task; ++i)
+        for (int i = 0; i < 5 && form->Task(); ++i)
             form->StepAction->trigger();
         ::setrlimit(RLIMIT_AS, &old);
-        QVERIFY(!form->Task);
+        QVERIFY(!form->Task());
         QCOMPARE(messages_.size(), 1);
         QVERIFY2(messages_[0].startsWith("Недостаточно памяти для шага "),
                  qPrintable(messages_[0]));
@@ -165,9 +165,9 @@ private slots:
         // Usable: the next load runs, and the settings are still saved at close.
         form->EnergyPerCycle = 20;
         form->LoadChromosomeFile(file);
-        QVERIFY(form->Task);
+        QVERIFY(form->Task());
         form->StepAction->trigger();
-        QCOMPARE(form->StepCount, 1);
+        QCOMPARE(form->StepCount(), 1);
         testing::TWindowSandbox::Close(form);
         QVERIFY(Contents(box_.Path("settings.ini")).find("EnergyPerCycle=20") != std::string::npos);
     }

@@ -8,6 +8,7 @@
 #include "common/WholeFiles.h"
 #include "common/Workers.h"
 #include "model/ChromosomeFile.h"
+#include "model/Run.h"
 #include "model/StateFile.h"
 
 #if GROWSIM_HAVE_RENDER
@@ -164,19 +165,18 @@ std::size_t StartIndex(const TRunOptions& o, const std::vector<std::string>& nam
     CommandLineError("no chromosome named " + *o.Start + " in " + o.File);
 }
 
-// One run: the state, what drawing it takes, and where it stands.
-class TRun {
+// One run of the runner: the model's run, the files it writes, and what drawing them takes.
+class TRunner {
 public:
-    TRun(const TRunOptions& o, const TSettings& settings, TLoaded loaded, TOutputs& outputs)
-        : o_(o), settings_(settings), loaded_(std::move(loaded)), task_(*loaded_.Task),
-          outputs_(outputs), series_(o.Every) {
+    TRunner(const TRunOptions& o, const TSettings& settings, TLoaded loaded, TOutputs& outputs)
+        : o_(o), settings_(settings), loaded_(std::move(loaded)), outputs_(outputs) {
         TRunSetup& s = loaded_.Setup;
+        TSeries series(o.Every);
         if (loaded_.Resumed) {
             // The state's own values; only the cycle count to reach may be given anew.
             if (o.CyclesGiven) s.Cycles = o.Cycles;
-            cycles_ = loaded_.StartCycle;
             // Its series goes on when it was kept every as many cycles.
-            if (loaded_.Series && loaded_.Series->Every() == o.Every) series_ = *loaded_.Series;
+            if (loaded_.Series && loaded_.Series->Every() == o.Every) series = *loaded_.Series;
         } else {
             s.Start = std::int32_t(StartIndex(o, loaded_.Names));
             s.Energy = o.Energy.value_or(settings.EnergyPerCycle);
@@ -185,12 +185,28 @@ public:
             s.MaxPoints = o.MaxPoints;
             s.Cycles = o.Cycles;
         }
+        run_ = std::make_unique<TRun>(std::move(loaded_.Task), double(s.Energy),
+                                      loaded_.Resumed ? loaded_.StartCycle : 0);
+        // 0 is no limit for the runner.
+        TRunLimits limits;
+        if (s.MaxBodies > 0) limits.Bodies = s.MaxBodies;
+        if (s.MaxPoints > 0) limits.Points = s.MaxPoints;
+        limits.Cycles = s.Cycles;
+        run_->SetLimits(limits);
+        if (o.Series || o.Plot) run_->KeepSeries(std::move(series));
+        if (o.Checkpoint)
+            run_->SetCheckpoint(o.CheckpointEvery, [this](const TRun&) { Checkpoint(); });
     }
 
-    std::int64_t CyclesRun() const { return cycles_; }
+    std::int64_t CyclesRun() const { return run_->Cycle(); }
+    TTask& Task() const { return run_->Task(); }
 
-    // A run that only finds where it ends: no frame, no series.
-    void Quietly() { quiet_ = true; }
+    // A run that only finds where it ends: no frame, no series, no checkpoint.
+    void Quietly() {
+        quiet_ = true;
+        run_->KeepNoSeries();
+        run_->SetCheckpoint(0, nullptr);
+    }
 #if GROWSIM_HAVE_RENDER
     // Every picture is drawn in this view rather than fitted to its own state.
     void DrawIn(const TView& view) {
@@ -198,27 +214,22 @@ public:
     }
     // The view that fits the state now.
     TView Fitted() const {
-        return FitView(task_, o_.Width, o_.Height);
+        return FitView(Task(), o_.Width, o_.Height);
     }
 #endif
 
     void Cycles() {
-        const TRunSetup& s = loaded_.Setup;
-        const double energy = double(s.Energy);
-        const std::int64_t limit = s.MaxBodies;
-        const auto atLimit = [&] {
-            return (limit > 0 && AtBodyLimit(task_, limit)) ||
-                   (s.MaxPoints > 0 && TotalPoints(task_) >= std::size_t(s.MaxPoints));
-        };
-        if (!loaded_.Resumed) task_.Seed(std::size_t(s.Start));
+        TRun& run = *run_;
+        if (loaded_.Resumed) {
+            run.Census(false);
+            run.HaltIfAtLimit();
+        } else {
+            run.Seed(std::size_t(loaded_.Setup.Start));
+        }
         Frame();
-        Census(false);
-        // A state written in the cycle that reached the limit stays there, as the run did.
-        if (loaded_.Resumed && cycles_ > 0 && atLimit()) atLimit_ = true;
         auto lastReport = std::chrono::steady_clock::now();
-        while (!atLimit_ && cycles_ < s.Cycles && CycleMayRun(task_)) {
-            task_.Step(energy);
-            ++cycles_;
+        while (run.MayStep()) {
+            run.Step(); // its census and checkpoint included
             if (o_.Progress && !quiet_) {
                 const auto now = std::chrono::steady_clock::now();
                 if (now - lastReport > std::chrono::milliseconds(200)) {
@@ -226,33 +237,28 @@ public:
                     lastReport = now;
                 }
             }
-            if (cycles_ % o_.Every == 0) Frame();
-            Census(false);
-            if (o_.CheckpointEvery > 0 && cycles_ % o_.CheckpointEvery == 0) Checkpoint();
-            if (atLimit()) {
-                atLimit_ = true;
-                break;
-            }
+            if (run.Cycle() % o_.Every == 0) Frame();
         }
         Frame(); // the last state, unless it has its frame already
-        Census(true);
+        run.Census(true);
         if (o_.Progress && !quiet_) Progress("\n"); // the final count, then the line ends
     }
 
     void Outputs() {
         if (o_.Dump) {
             Text("--dump", *o_.Dump, outputs_.Dump, [&](const TSink& sink) {
-                return WriteStateDump(task_, cycles_, loaded_.Names, task_.Random(), sink);
+                return WriteStateDump(Task(), CyclesRun(), loaded_.Names, Task().Random(), sink);
             });
         }
         if (o_.Csv) {
             Text("--csv", *o_.Csv, outputs_.Csv,
-                 [&](const TSink& sink) { return WriteBodiesCsv(task_, loaded_.Names, sink); });
+                 [&](const TSink& sink) { return WriteBodiesCsv(Task(), loaded_.Names, sink); });
         }
         if (o_.Png) Picture("--png", *o_.Png, &outputs_.Png);
         if (o_.Series) {
-            Text("--series", *o_.Series, outputs_.Series,
-                 [&](const TSink& sink) { return WriteSeriesCsv(series_, loaded_.Names, sink); });
+            Text("--series", *o_.Series, outputs_.Series, [&](const TSink& sink) {
+                return WriteSeriesCsv(run_->Series(), loaded_.Names, sink);
+            });
         }
         if (o_.Plot) Plot();
     }
@@ -264,11 +270,11 @@ public:
             (o_.Series && *o_.Series == "-"))
             return;
         std::size_t active = 0;
-        for (const auto& b : task_.Bodies)
+        for (const auto& b : Task().Bodies)
             active += b->Chromosome != nullptr;
-        std::cout << "cycles=" << cycles_ << " bodies=" << task_.BodyCount() << " active=" << active
-                  << " points=" << TotalPoints(task_) << " limit=" << (atLimit_ ? "yes" : "no")
-                  << '\n';
+        std::cout << "cycles=" << CyclesRun() << " bodies=" << Task().BodyCount()
+                  << " active=" << active << " points=" << TotalPoints(Task())
+                  << " limit=" << (run_->Halted() ? "yes" : "no") << '\n';
     }
 
 private:
@@ -307,10 +313,11 @@ private:
         draw.UseWire = o_.Wire || settings_.UseWire;
         draw.ShowDirection = o_.Directions || settings_.ShowDirection;
         QByteArray bytes;
-        if (!EncodePng(RenderScene(task_, view, draw, MakeBackTile()), bytes))
+        if (!EncodePng(RenderScene(Task(), view, draw, MakeBackTile()), bytes))
             OutOfMemory("drawing a picture of " + std::to_string(o_.Width) + "x" +
-                            std::to_string(o_.Height) + " after cycle " + std::to_string(cycles_),
-                        &task_, std::size_t(o_.Width) * std::size_t(o_.Height) * 4);
+                            std::to_string(o_.Height) + " after cycle " +
+                            std::to_string(CyclesRun()),
+                        &Task(), std::size_t(o_.Width) * std::size_t(o_.Height) * 4);
         const std::string_view data(bytes.constData(), std::size_t(bytes.size()));
         TOutputFile own;
         TOutputFile& file = prepared ? *prepared : own;
@@ -325,17 +332,12 @@ private:
 
     // frame-000000.png, frame-000001.png, ...: at most one per cycle count.
     void Frame() {
-        if (!o_.Frames || quiet_ || framedAt_ == cycles_) return;
+        if (!o_.Frames || quiet_ || framedAt_ == CyclesRun()) return;
 #if GROWSIM_HAVE_RENDER
         Picture("--frames", (std::filesystem::path(*o_.Frames) / FrameName(frame_++)).string(),
                 nullptr);
 #endif
-        framedAt_ = cycles_;
-    }
-
-    // A row of the time series: the start, every K cycles, the end.
-    void Census(bool last) {
-        if (!quiet_ && (o_.Series || o_.Plot)) series_.Record(task_, cycles_, last);
+        framedAt_ = CyclesRun();
     }
 
     // The whole state, replacing the last checkpoint only once it is written whole.
@@ -345,8 +347,9 @@ private:
         TOutputFile& file = outputs_.Checkpoint.IsOpen() ? outputs_.Checkpoint : own;
         int err = file.IsOpen() ? 0 : file.Open(*o_.Checkpoint);
         if (!err) {
-            const bool series = o_.Series || o_.Plot;
-            err = WriteRunState(task_, loaded_.Setup, cycles_, series ? &series_ : nullptr,
+            const bool series = run_->KeepsSeries();
+            err = WriteRunState(Task(), loaded_.Setup, CyclesRun(),
+                                series ? &run_->Series() : nullptr,
                                 [&file](std::string_view text) { return file.Write(text); });
         }
         if (!err) err = file.Commit();
@@ -360,12 +363,12 @@ private:
 #if GROWSIM_HAVE_RENDER
         TChartKinds kinds;
         kinds.Names = loaded_.Names;
-        for (const auto& c : task_.Chromosomes)
+        for (const auto& c : Task().Chromosomes)
             kinds.Colors.push_back(c->Color);
         const bool svg = UpperCase(std::filesystem::path(*o_.Plot).extension().string()) == ".SVG";
         QByteArray bytes;
-        if (!DrawSeriesChart(series_, kinds, false, QSize(o_.Width, o_.Height), svg, bytes))
-            OutOfMemory("drawing the plot", &task_,
+        if (!DrawSeriesChart(run_->Series(), kinds, false, QSize(o_.Width, o_.Height), svg, bytes))
+            OutOfMemory("drawing the plot", &Task(),
                         std::size_t(o_.Width) * std::size_t(o_.Height) * 4);
         int err =
             outputs_.Plot.Write(std::string_view(bytes.constData(), std::size_t(bytes.size())));
@@ -376,19 +379,17 @@ private:
 
     // One progress line on standard error, rewritten in place.
     void Progress(const char* end) const {
-        std::fprintf(stderr, "\rcycle %lld of %lld, %zu bodies%s", static_cast<long long>(cycles_),
-                     static_cast<long long>(o_.Cycles), task_.BodyCount(), end);
+        std::fprintf(stderr, "\rcycle %lld of %lld, %zu bodies%s",
+                     static_cast<long long>(CyclesRun()), static_cast<long long>(o_.Cycles),
+                     Task().BodyCount(), end);
     }
 
     const TRunOptions& o_;
     const TSettings& settings_;
     TLoaded loaded_;
-    TTask& task_;
     TOutputs& outputs_;
-    std::int64_t cycles_ = 0;
-    bool atLimit_ = false;
     std::int64_t frame_ = 0, framedAt_ = -1;
-    TSeries series_;
+    std::unique_ptr<TRun> run_;
 #if GROWSIM_HAVE_RENDER
     std::optional<TView> fixedView_;
 #endif
@@ -435,7 +436,7 @@ int RunCommand(const TRunOptions& o) {
         OutOfMemory("loading the file", nullptr, FailedAllocationSize());
     }
     const TTask* task = loaded.Task.get();
-    TRun run(o, settings, std::move(loaded), outputs);
+    TRunner run(o, settings, std::move(loaded), outputs);
     try {
 #if GROWSIM_HAVE_RENDER
         // One view for a whole movie: runs are deterministic, so a first run on a generator of
@@ -443,7 +444,7 @@ int RunCommand(const TRunOptions& o) {
         // in it.
         if (o.Frames && o.Fit && !o.FitEach) {
             TRandom random = ProcessRandom(); // a state sets it anew
-            TRun probe(o, settings, load(random), outputs);
+            TRunner probe(o, settings, load(random), outputs);
             probe.Quietly();
             probe.Cycles();
             run.DrawIn(probe.Fitted());

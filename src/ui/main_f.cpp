@@ -461,7 +461,7 @@ void TMainForm::FormCreate() {
     }
     ReadSettings();
     SetTimerInterval(TimerFreq);
-    Task.reset();
+    Run.reset();
     ResetTask();
 }
 
@@ -613,7 +613,7 @@ void TMainForm::closeEvent(QCloseEvent* e) {
     // A settings file that cannot be written is reported; the window still closes and
     // nothing else is lost.
     if (!WriteSettings(reason)) ShowMessage(QString::fromStdString(reason));
-    Task.reset();
+    Run.reset();
     BackTile = QImage();
     frame_ = QImage();
     QMainWindow::closeEvent(e);
@@ -622,9 +622,8 @@ void TMainForm::closeEvent(QCloseEvent* e) {
 // ---- Run control ----
 
 void TMainForm::ResetTask() {
-    Task.reset();
-    Series.Clear();
-    PlotForm->Follow(&Series, {});
+    Run.reset();
+    PlotForm->Follow(nullptr, {});
     for (int panel : {kStepPanel, kBodiesPanel, kFilePanel, kZoomPanel})
         Panels[panel]->setText(QString());
     Panels[kFilePanel]->setToolTip(QString());
@@ -684,11 +683,10 @@ void TMainForm::LoadChromosomeFile(const QString& fileName) {
         ResetTask();
         return;
     }
-    Task = std::move(task);
+    StartRun(std::move(task), 0);
     LoadedName = QFile::encodeName(name).toStdString();
     LoadedActiveColor = DefActiveColor;
     LoadedThreshold = DefThresholdEnergy;
-    StepCount = 0;
     ShowLoaded(name);
     ChromosomesComboBox->setCurrentIndex(0);
     ChromosomesComboBoxClick();
@@ -701,14 +699,14 @@ void TMainForm::ShowLoaded(const QString& name) {
     TChartKinds kinds;
     for (int i = 0; i < ChromosomesComboBox->count(); ++i)
         kinds.Names.push_back(ChromosomesComboBox->itemText(i).toStdString());
-    for (const auto& c : Task->Chromosomes)
+    for (const auto& c : Task()->Chromosomes)
         kinds.Colors.push_back(c->Color);
-    PlotForm->Follow(&Series, std::move(kinds));
+    PlotForm->Follow(&Run->Series(), std::move(kinds));
     Scale = 1.0;
     OffsetX = 0;
     OffsetY = 0;
-    Panels[kStepPanel]->setText(QString::number(StepCount));
-    Panels[kBodiesPanel]->setText(QString::number(Task->BodyCount()));
+    Panels[kStepPanel]->setText(QString::number(StepCount()));
+    Panels[kBodiesPanel]->setText(QString::number(Task()->BodyCount()));
     Panels[kFilePanel]->setText(name);
     Panels[kFilePanel]->setToolTip(name); // whole, however narrow the panel
     ShowZoom();
@@ -720,7 +718,7 @@ void TMainForm::OpenAtStart(const QString& fileName, const QString& start) {
     // The dialog gives an absolute path; so does the command line, whatever folder a later
     // reload runs in.
     LoadChromosomeFile(QFileInfo(fileName).absoluteFilePath());
-    if (!Task || start.isEmpty()) return;
+    if (!Task() || start.isEmpty()) return;
     const QString wanted = QString::fromStdString(UpperCase(start.toStdString()));
     const int index =
         ChromosomesComboBox->findText(wanted, Qt::MatchFixedString | Qt::MatchCaseSensitive);
@@ -761,8 +759,23 @@ void TMainForm::ReStartActionExecute() {
     LoadChromosomeFile(Panels[kFilePanel]->text());
 }
 
+void TMainForm::StartRun(std::unique_ptr<TTask> task, std::int64_t cycle, TSeries series) {
+    Run = std::make_unique<TRun>(std::move(task), double(EnergyPerCycle), cycle);
+    Run->KeepSeries(std::move(series));
+    ApplyRunRules();
+}
+
+void TMainForm::ApplyRunRules() const {
+    // The settings may have changed since the last cycle. The window's limit is reached at
+    // MaxItemsCount bodies, whatever the number.
+    Run->SetEnergy(double(EnergyPerCycle));
+    TRunLimits limits;
+    limits.Bodies = MaxItemsCount;
+    Run->SetLimits(limits);
+}
+
 void TMainForm::Census() {
-    Series.Record(*Task, StepCount, true);
+    Run->Census(true);
     PlotForm->SeriesChanged();
 }
 
@@ -791,7 +804,11 @@ bool TMainForm::LoadStateFile(const QString& fileName) {
                         .arg(name, QString::fromStdString(reason)));
         return false;
     }
-    Task = std::move(state.Task);
+    TSeries series;
+    if (state.Series)
+        for (const TCensus& row : state.Series->Rows())
+            series.Append(row);
+    StartRun(std::move(state.Task), state.Cycle, std::move(series));
     LoadedText = state.Setup.FileText;
     LoadedName = state.Setup.FileName;
     LoadedActiveColor = state.Setup.DefActiveColor;
@@ -799,11 +816,6 @@ bool TMainForm::LoadStateFile(const QString& fileName) {
     SeededIndex = state.Setup.Start;
     for (const std::string& n : state.Names)
         ChromosomesComboBox->addItem(QString::fromStdString(n));
-    Series.Clear();
-    if (state.Series)
-        for (const TCensus& row : state.Series->Rows())
-            Series.Append(row);
-    StepCount = std::int32_t(state.Cycle);
     Census(); // the moment itself, unless the series has it
     ShowLoaded(name);
     ChromosomesComboBox->setCurrentIndex(SeededIndex); // shown only: nothing is seeded
@@ -812,7 +824,7 @@ bool TMainForm::LoadStateFile(const QString& fileName) {
 }
 
 bool TMainForm::SaveState(const QString& path, QString& error) {
-    if (!Task) return false;
+    if (!Task()) return false;
     TRunSetup setup;
     setup.FileName = LoadedName;
     setup.FileText = LoadedText;
@@ -821,11 +833,11 @@ bool TMainForm::SaveState(const QString& path, QString& error) {
     setup.Start = SeededIndex;
     setup.Energy = EnergyPerCycle;
     setup.MaxBodies = MaxItemsCount;
-    setup.Cycles = StepCount;
+    setup.Cycles = StepCount();
     TOutputFile file;
     int err = file.Open(QFile::encodeName(path).toStdString());
     if (!err)
-        err = WriteRunState(*Task, setup, StepCount, &Series,
+        err = WriteRunState(*Task(), setup, StepCount(), &Run->Series(),
                             [&file](std::string_view text) { return file.Write(text); });
     if (!err) err = file.Commit();
     if (err) error = QString::fromStdString(SystemReason(err));
@@ -833,7 +845,7 @@ bool TMainForm::SaveState(const QString& path, QString& error) {
 }
 
 void TMainForm::SaveStateActionExecute() {
-    if (!Task) return;
+    if (!Task()) return;
     const QString path = ChooseStateFile();
     if (path.isEmpty()) return;
     QString error;
@@ -875,7 +887,7 @@ void TMainForm::RecordActionExecute() {
 
 void TMainForm::WatchActionExecute() {
     if (WatchAction->isChecked()) {
-        if (Task) Watch(QFileInfo(Panels[kFilePanel]->text()).absoluteFilePath());
+        if (Task()) Watch(QFileInfo(Panels[kFilePanel]->text()).absoluteFilePath());
         return;
     }
     Unwatch();
@@ -894,14 +906,14 @@ void TMainForm::ReloadWatchedFile(const QString& fileName) {
     const QString start = ChromosomesComboBox->currentText();
     const double scale = Scale;
     const int offsetX = OffsetX, offsetY = OffsetY;
-    const bool kept = Task != nullptr;
+    const bool kept = Task() != nullptr;
     // An invalid file says so once, not once a save.
     auto show = ShowMessage;
     if (reloadFailed_) ShowMessage = [](const QString&) {};
     LoadChromosomeFile(fileName);
     ShowMessage = show;
-    reloadFailed_ = Task == nullptr;
-    if (!Task) return;
+    reloadFailed_ = Task() == nullptr;
+    if (!Task()) return;
     const int index =
         ChromosomesComboBox->findText(start, Qt::MatchFixedString | Qt::MatchCaseSensitive);
     // A state file brings its own moment: nothing is seeded anew.
@@ -919,10 +931,10 @@ void TMainForm::ReloadWatchedFile(const QString& fileName) {
 }
 
 QString TMainForm::BodyTipAt(int x, int y) const {
-    if (!Task) return {};
-    const std::size_t at = BodyAt(*Task, CurrentView(), x + 0.5, y + 0.5);
-    if (at == Task->BodyCount()) return {};
-    const TBody& body = Task->GetBody(at);
+    if (!Task()) return {};
+    const std::size_t at = BodyAt(*Task(), CurrentView(), x + 0.5, y + 0.5);
+    if (at == Task()->BodyCount()) return {};
+    const TBody& body = Task()->GetBody(at);
     if (!body.Chromosome)
         return QStringLiteral("Неактивная часть\nТочек: %1").arg(body.PointCount());
     const int index = body.Chromosome->Index;
@@ -949,74 +961,74 @@ void TMainForm::PauseActionExecute() {
 
 void TMainForm::ChromosomesComboBoxClick() {
     ReleaseFocus();
-    if (!Task) return;
+    if (!Task()) return;
     const int index = ChromosomesComboBox->currentIndex();
-    if (index < 0 || std::size_t(index) >= Task->ChromosomeCount()) return;
-    Task->ClearBodies();
+    if (index < 0 || std::size_t(index) >= Task()->ChromosomeCount()) return;
+    Task()->ClearBodies();
     Scale = 1.0;
     OffsetX = 0;
     OffsetY = 0;
-    StepCount = 0;
-    Panels[kStepPanel]->setText(QString::number(StepCount));
-    Panels[kBodiesPanel]->setText(QString::number(Task->BodyCount())); // before the seed: "0"
+    Panels[kStepPanel]->setText(QStringLiteral("0"));
+    Panels[kBodiesPanel]->setText(QString::number(Task()->BodyCount())); // before the seed: "0"
     ShowZoom();
-    Task->Seed(std::size_t(index));
+    Run->Seed(std::size_t(index)); // the series starts anew with it
     SeededIndex = index;
-    Series.Clear();
-    Census();
+    PlotForm->SeriesChanged();
     Repaint();
 }
 
 void TMainForm::Timer1Timer() {
-    if (!Task || PauseAction->isChecked() || !CycleMayRun(*Task)) return;
-    RunCycle();
+    if (!Run || PauseAction->isChecked()) return;
+    Run->GoOn(); // Run was pressed: past a limit reached, to halt again after a cycle
+    if (Run->MayStep()) RunCycle();
 }
 
 void TMainForm::RunCycle() {
+    ApplyRunRules();
     try {
-        Task->Step(double(EnergyPerCycle));
+        Run->Step();
     } catch (const std::bad_alloc&) {
         GiveUpForWantOfMemory();
         return;
     }
-    ++StepCount;
-    Census();
-    Panels[kStepPanel]->setText(QString::number(StepCount));
-    Panels[kBodiesPanel]->setText(QString::number(Task->BodyCount()));
+    PlotForm->SeriesChanged();
+    Panels[kStepPanel]->setText(QString::number(StepCount()));
+    Panels[kBodiesPanel]->setText(QString::number(Task()->BodyCount()));
     Recorder->CycleRan();
     // Set directly: the pause handler does not run.
-    if (AtBodyLimit(*Task, MaxItemsCount)) PauseAction->setChecked(true);
+    if (Run->Halted()) PauseAction->setChecked(true);
     Repaint();
 }
 
 void TMainForm::GiveUpForWantOfMemory() {
     std::size_t points = 0;
-    for (const auto& b : Task->Bodies)
+    for (const auto& b : Task()->Bodies)
         points += b->PointCount();
     const QString text =
         QStringLiteral("Недостаточно памяти для шага %1 (частей %2, точек %3): моделирование "
                        "остановлено.")
-            .arg(StepCount + 1)
-            .arg(Task->BodyCount())
+            .arg(StepCount() + 1)
+            .arg(Task()->BodyCount())
             .arg(points);
     // The simulation goes, which gives its memory back; the window stays as after a reset.
     PauseAction->setChecked(true);
-    Task.reset();
+    Run.reset();
     ResetTask();
     Repaint();
     ShowMessage(text);
 }
 
 void TMainForm::RunPauseActionExecute() {
-    if (!Task) return;
+    if (!Task()) return;
     // The same two buttons: whichever is up is pressed.
     (PauseAction->isChecked() ? RunAction : PauseAction)->trigger();
 }
 
 void TMainForm::StepActionExecute() {
-    if (!Task) return;
+    if (!Task()) return;
     PauseAction->setChecked(true);
-    if (Task->HasActive()) RunCycle();
+    Run->GoOn(); // a step goes past a limit reached, and halts again
+    if (Run->MayStep()) RunCycle();
 }
 
 void TMainForm::ApplyView(const TView& view) {
@@ -1026,19 +1038,19 @@ void TMainForm::ApplyView(const TView& view) {
 }
 
 void TMainForm::FitActionExecute() {
-    if (!Task) return;
-    ApplyView(FitView(*Task, PaintBox1->width(), PaintBox1->height(), 10));
+    if (!Task()) return;
+    ApplyView(FitView(*Task(), PaintBox1->width(), PaintBox1->height(), 10));
 }
 
 void TMainForm::ActualSizeActionExecute() {
-    if (!Task) return;
+    if (!Task()) return;
     TView view = CurrentView();
     view.Scale = 1.0, view.OffsetX = 0, view.OffsetY = 0;
     ApplyView(view);
 }
 
 void TMainForm::PaintBox1Wheel(int x, int y, int notches) {
-    if (!Task) return;
+    if (!Task()) return;
     TView view = CurrentView();
     for (int i = 0; i < std::abs(notches); ++i)
         view.ZoomAt(x, y, notches > 0);
@@ -1067,12 +1079,12 @@ void TMainForm::dropEvent(QDropEvent* e) {
 }
 
 QImage TMainForm::RenderOn(const TView& view, TBackground background) const {
-    return RenderOnBackground(*Task, view, DrawSettings(), BackTile, background);
+    return RenderOnBackground(*Task(), view, DrawSettings(), BackTile, background);
 }
 
 bool TMainForm::ExportPicture(const QString& path, QSize size, QString& error,
                               TBackground background) {
-    if (!Task) return false;
+    if (!Task()) return false;
     TView view = CurrentView();
     // Encoded in memory, then written by the checked writer: a full disk leaves the old file
     // as it was and is reported.
@@ -1098,7 +1110,7 @@ bool TMainForm::ExportPicture(const QString& path, QSize size, QString& error,
         svg.setViewBox(QRect(0, 0, view.Width, view.Height));
         svg.setTitle("growsim");
         QPainter painter(&svg);
-        DrawScene(painter, *Task, view, DrawSettings(), BackTile);
+        DrawScene(painter, *Task(), view, DrawSettings(), BackTile);
         painter.end();
     }
     if (int err =
@@ -1111,7 +1123,7 @@ bool TMainForm::ExportPicture(const QString& path, QSize size, QString& error,
 }
 
 void TMainForm::ExportActionExecute() {
-    if (!Task) return;
+    if (!Task()) return;
     const QString path = ChooseExportFile();
     if (path.isEmpty()) return;
     if (QFileInfo::exists(path) && !ConfirmOverwrite(path)) return;
@@ -1180,13 +1192,13 @@ void TMainForm::Repaint() {
 }
 
 void TMainForm::PaintBox1Paint(QPainter& painter) {
-    if (!Task || BackTile.isNull()) return; // the panel's face shows
+    if (!Task() || BackTile.isNull()) return; // the panel's face shows
     const TView view = CurrentView();
     if (view.Width <= 0 || view.Height <= 0) return;
     if (frame_.size() != QSize(view.Width, view.Height))
         frame_ = QImage(view.Width, view.Height, QImage::Format_RGB32);
     if (frame_.isNull()) return; // a picture too large to hold: the panel's face shows
-    DrawScene(frame_, *Task, view, DrawSettings(), BackTile);
+    DrawScene(frame_, *Task(), view, DrawSettings(), BackTile);
     painter.drawImage(0, 0, frame_);
     // Why a run stands still, in the corner; never part of a saved picture.
     const QString note = RunNote();
@@ -1199,9 +1211,11 @@ void TMainForm::PaintBox1Paint(QPainter& painter) {
 }
 
 QString TMainForm::RunNote() const {
-    if (!Task || Task->BodyCount() == 0) return {};
-    if (!Task->HasActive()) return QStringLiteral("Активных частей не осталось");
-    if (AtBodyLimit(*Task, MaxItemsCount))
+    if (!Run || Task()->BodyCount() == 0) return {};
+    ApplyRunRules(); // the limit as the settings have it now
+    // Said before the limit: a colony with nothing left to grow is over, whatever its size.
+    if (!CycleMayRun(*Task())) return QStringLiteral("Активных частей не осталось");
+    if (Run->Why() == TRunStop::BodyLimit)
         return QStringLiteral("Предел числа частей достигнут: %1").arg(MaxItemsCount);
     return {};
 }

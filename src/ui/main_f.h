@@ -6,6 +6,7 @@
 #include "common/MyFunc.h"
 #include "common/Settings.h"
 #include "model/Cromosome_u.h"
+#include "model/Run.h"
 #include "model/Series.h"
 #include "render/Pictures.h"
 
@@ -99,17 +100,18 @@ public:
 
     // ---- Fields ----
     bool StartMaximized = false;
-    std::unique_ptr<TTask> Task;
+    // The run: the simulation, its cycle count and its series (a row a cycle from the seed
+    // on, for the plot window). None until a file is loaded.
+    std::unique_ptr<TRun> Run;
+    TTask* Task() const { return Run ? &Run->Task() : nullptr; }
+    std::int64_t StepCount() const { return Run ? Run->Cycle() : 0; }
     double Scale = 1.0;
     int OffsetX = 0, OffsetY = 0;
-    std::int32_t StepCount = 0;
     QImage BackTile;
     bool Dragging = false;
     int LastX = 0, LastY = 0;
     std::string WorkDir;
-    std::string SettingsDir; // where settings.ini is kept, ending in '/'
-    // The run's time series, a row a cycle from the seed on, for the plot window.
-    TSeries Series;
+    std::string SettingsDir;                  // where settings.ini is kept, ending in '/'
     std::unique_ptr<TRecentFiles> Recent;     // the last files loaded, and their menu
     std::unique_ptr<TFrameRecorder> Recorder; // the drawing area's frames, every K cycles
     // What a state file keeps of the run besides the simulation: the chromosome file's text
@@ -235,6 +237,10 @@ private:
     void Watch(const QString& fileName);
     void Unwatch();
     void Census();
+    // A run of the loaded simulation standing after `cycle` cycles, by the window's rules.
+    void StartRun(std::unique_ptr<TTask> task, std::int64_t cycle, TSeries series = TSeries());
+    // The energy and the body limit of the settings now, for the next cycle.
+    void ApplyRunRules() const;
     void ReportLineError(const QString& text);
     void ShowZoom();
     void Zoom(bool in);
