@@ -220,8 +220,8 @@ private slots:
         };
         wheel();
         QCOMPARE(box->currentIndex(), 0);
-        QCOMPARE(f.StepCount(), 1);  // the run goes on
-        QVERIFY(!box->hasFocus()); // and the wheel gave it no focus
+        QCOMPARE(f.StepCount(), 1); // the run goes on
+        QVERIFY(!box->hasFocus());  // and the wheel gave it no focus
         box->setFocus();
         QTRY_VERIFY(box->hasFocus());
         wheel();
