@@ -29,17 +29,6 @@
 
 namespace growsim {
 
-void FileRejected(const std::string& text) {
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find("\r\n", start);
-        std::cerr << EscapeControls(text.substr(start, end - start)) << '\n';
-        if (end == std::string::npos) break;
-        start = end + 2;
-    }
-    std::exit(1);
-}
-
 namespace {
 
 // A loaded file, or a state read back: the simulation, its chromosome names in file order,

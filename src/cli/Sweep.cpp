@@ -10,6 +10,7 @@
 #include "common/MyFunc.h"
 #include "common/Settings.h"
 #include "common/WholeFiles.h"
+#include "common/Workers.h"
 
 #if GROWSIM_HAVE_RENDER
 #include "cli/Offscreen.h"
@@ -36,7 +37,6 @@
 #include <sstream>
 #include <sys/prctl.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace growsim {
@@ -490,8 +490,8 @@ int SweepCommand(const TSweepOptions& o) {
         }
         todo.push_back(RunAt(plan, i));
     }
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t jobs = o.Jobs > 0 ? std::size_t(o.Jobs) : cores;
+    // The cores this process may use, counted as the worker threads count them.
+    const std::size_t jobs = o.Jobs > 0 ? std::size_t(o.Jobs) : std::size_t(CoreCount());
     const int threads = o.Threads > 0 ? o.Threads : 1;
     std::map<pid_t, TChild> running;
     std::size_t next = 0, finished = 0;
