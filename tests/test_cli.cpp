@@ -258,3 +258,46 @@ TEST(CliTest, SeriesAndPlotOutputsAreCheckedFirst) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
     }
 }
+
+namespace {
+// Sanitizer builds reserve address space by the terabyte: no cap can be set under them.
+bool UnderSanitizer() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+} // namespace
+
+// Threads that cannot start: under a cap on address space every core's thread is asked for and
+// the run ends as any want of memory does; under a cap on threads the run goes on with those it
+// could start, says so once, and ends in the very bits of one thread.
+TEST(CliTest, ThreadsThatCannotStartAreDoneWithout) {
+    if (UnderSanitizer()) GTEST_SKIP() << "no address-space cap under a sanitizer";
+    const std::string colony = "'" GROWSIM_SOURCE_DIR "/examples/colony.chr'";
+    CliResult capped =
+        RunCli("run " + colony + " --cycles 4 --energy 2147483647", "ulimit -v 3000000;");
+    EXPECT_EQ(capped.status, 3) << capped.err;
+    EXPECT_EQ(std::count(capped.err.begin(), capped.err.end(), '\n'), 1) << capped.err;
+    EXPECT_NE(capped.err.find("out of memory"), std::string::npos) << capped.err;
+
+    if (::geteuid() != 0) GTEST_SKIP() << "a thread limit of its own needs another user";
+    const std::string run = "run '" GROWSIM_SOURCE_DIR "/examples/population.chr' --energy 100 "
+                            "--cycles 600 --max-bodies 0 --parallel-from 0 --dump -";
+    // A user with no process of its own may start four threads in all.
+    CliResult limited = RunCli(run + " --threads 8", "setpriv --reuid=65534 --regid=65534 "
+                                                     "--clear-groups prlimit --nproc=4");
+    ASSERT_EQ(limited.status, 0) << limited.err;
+    EXPECT_EQ(limited.err, "growsim-cli: the system let only 4 of 8 threads start; going on with "
+                           "4 (the result is the same)\n");
+    CliResult one = RunCli(run + " --threads 1");
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(limited.out, one.out);
+}

@@ -47,6 +47,18 @@ private slots:
         box_.Leave();
     }
 
+    // F6 at the body limit runs one cycle past it, and each press one more: the run halts at
+    // the limit only until the user asks for the next cycle.
+    void stepGoesPastTheLimit() {
+        TMainForm& f = Loaded();
+        f.MaxItemsCount = 1; // the seed stands at it
+        for (int press = 1; press <= 3; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+            QCOMPARE(f.StepCount(), press);
+            QVERIFY(f.PauseButton->isChecked());
+        }
+    }
+
     void shortcuts() {
         TMainForm& f = Loaded();
         Key(Qt::Key_Space);

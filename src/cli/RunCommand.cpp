@@ -413,6 +413,10 @@ int RunCommand(const TRunOptions& o) {
     if (o.Plot) application = OffscreenApplication();
 #endif
     SetWorkerThreads(o.Threads);
+    if (WorkerThreads() < WorkerThreadsAsked())
+        std::cerr << "growsim-cli: the system let only " << WorkerThreads() << " of "
+                  << WorkerThreadsAsked() << " threads start; going on with " << WorkerThreads()
+                  << " (the result is the same)\n";
     if (o.ParallelFrom) SetParallelGrowthFrom(std::size_t(*o.ParallelFrom));
     const TSettings settings = o.Settings ? ReadSettingsOrExit(*o.Settings) : TSettings{};
     const auto load = [&](TRandom& random) {

@@ -13,9 +13,13 @@ namespace growsim {
 // How many threads the parallel computations use, the caller's own included. 0 or less: one
 // per core. 1: no worker thread at all, every job runs on the caller's thread. Call it from the
 // thread that starts the computations, never while one runs.
+// The threads are started at once, as many of those asked for as the system lets the process
+// start (its limits on threads, processes and address space): WorkerThreads() is that count,
+// 1 at least, and WorkerThreadsAsked() what was asked for.
 void SetWorkerThreads(int threads);
 int WorkerThreads();
-// One per core, as the system counts them.
+int WorkerThreadsAsked();
+// The cores this process may run on: its CPU set, no more than its cgroup's CPU quota pays for.
 int CoreCount();
 
 // Runs job(k) for every k from 0 to count - 1, each exactly once, spread over the workers, and

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QSvgRenderer>
 #include <QTimer>
 #include <QTranslator>
@@ -175,9 +176,16 @@ std::string SettingsFolder(const QString& option, QString& error) {
 std::unique_ptr<TMainForm> StartWindow(const TWindowOptions& options, QString& error) {
     const std::string settings = SettingsFolder(options.SettingsDir, error);
     if (settings.empty() && !error.isEmpty()) return nullptr;
-    if (options.Threads > 0) SetWorkerThreads(options.Threads);
+    // The threads start now, as many as the system lets the window have.
+    SetWorkerThreads(options.Threads);
     auto form = std::make_unique<TMainForm>(settings);
     form->show();
+    if (WorkerThreads() < WorkerThreadsAsked())
+        form->statusBar()->showMessage(
+            QStringLiteral("Запущено потоков: %1 из %2; система не даёт больше. Результат от "
+                           "числа потоков не зависит.")
+                .arg(WorkerThreads())
+                .arg(WorkerThreadsAsked()));
     // The file loads once the window is up, so that its messages show over it.
     if (!options.File.isEmpty()) {
         TMainForm* window = form.get();
