@@ -214,5 +214,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "growsim-cli: cannot write standard output: it is closed\n");
         return 2;
     }
-    return Finished(Main(argc, argv));
+    // What the commands do not catch themselves (a thread or a system resource refused in a
+    // library) ends the run as a want of memory does: one line, exit status 3.
+    try {
+        return Finished(Main(argc, argv));
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "growsim-cli: out of memory\n");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "growsim-cli: %s\n", EscapeControls(e.what()).c_str());
+    }
+    return 3;
 }
