@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -80,25 +79,6 @@ int StartableThreads(int wanted) {
     return 1 + int(started.size());
 }
 
-// Has the pool start its workers now, while the threads can be had, instead of at the first
-// computation that needs them: each of `count` jobs waits until all have begun, or until a
-// short while has passed.
-void StartWorkers(int count) {
-    std::atomic<int> begun{0};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    arena->execute([&] {
-        oneapi::tbb::parallel_for(
-            oneapi::tbb::blocked_range<int>(0, count, 1),
-            [&](const oneapi::tbb::blocked_range<int>& range) {
-                begun.fetch_add(int(range.size()), std::memory_order_acq_rel);
-                while (begun.load(std::memory_order_acquire) < count &&
-                       std::chrono::steady_clock::now() < deadline)
-                    std::this_thread::yield();
-            },
-            oneapi::tbb::simple_partitioner());
-    });
-}
-
 // The pool for threadCount threads, as many as can be started.
 void MakePool() {
     arena.reset();
@@ -112,7 +92,6 @@ void MakePool() {
     parallelism = std::make_unique<oneapi::tbb::global_control>(
         oneapi::tbb::global_control::max_allowed_parallelism, std::size_t(threadCount));
     arena = std::make_unique<oneapi::tbb::task_arena>(threadCount);
-    StartWorkers(threadCount);
 }
 
 // The CPUs that the cgroup's quota pays for, in whole CPUs rounded up (cgroup v2 cpu.max, at

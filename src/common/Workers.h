@@ -13,9 +13,9 @@ namespace growsim {
 // How many threads the parallel computations use, the caller's own included. 0 or less: one
 // per core. 1: no worker thread at all, every job runs on the caller's thread. Call it from the
 // thread that starts the computations, never while one runs.
-// The threads are started at once, as many of those asked for as the system lets the process
-// start (its limits on threads, processes and address space): WorkerThreads() is that count,
-// 1 at least, and WorkerThreadsAsked() what was asked for.
+// No more threads than the system lets the process start (its limits on threads, processes and
+// address space), tried out when the count is set: WorkerThreads() is that count, 1 at least,
+// and WorkerThreadsAsked() what was asked for.
 void SetWorkerThreads(int threads);
 int WorkerThreads();
 int WorkerThreadsAsked();
