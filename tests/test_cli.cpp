@@ -259,28 +259,13 @@ TEST(CliTest, SeriesAndPlotOutputsAreCheckedFirst) {
     }
 }
 
-namespace {
-// Sanitizer builds reserve address space by the terabyte: no cap can be set under them.
-bool UnderSanitizer() {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-    return true;
-#else
-    return false;
-#endif
-#else
-    return false;
-#endif
-}
-} // namespace
-
 // Threads that cannot start: under a cap on address space every core's thread is asked for and
 // the run ends as any want of memory does; under a cap on threads the run goes on with those it
 // could start, says so once, and ends in the very bits of one thread.
 TEST(CliTest, ThreadsThatCannotStartAreDoneWithout) {
-    if (UnderSanitizer()) GTEST_SKIP() << "no address-space cap under a sanitizer";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "sanitizer builds reserve address space by the terabyte: no cap fits them";
+#endif
     const std::string colony = "'" GROWSIM_SOURCE_DIR "/examples/colony.chr'";
     CliResult capped =
         RunCli("run " + colony + " --cycles 4 --energy 2147483647", "ulimit -v 3000000;");

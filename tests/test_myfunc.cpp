@@ -1,9 +1,11 @@
 #include "common/MyFunc.h"
 #include "common/TextEncoding.h"
+#include "common/Workers.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sched.h>
 #include <string>
 
 using namespace growsim;
@@ -141,4 +143,21 @@ TEST(TextTest, EscapeControlsForTerminals) {
                              "\xC2\x85"
                              "ж"),
               "a\tb\\x1B[31m\\x7F\\x85ж");
+}
+
+// The default thread count is the CPU set the process may use, not the machine's cores.
+TEST(Workers, TheDefaultFollowsTheProcessCpuSet) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    if (CPU_COUNT(&all) < 3) GTEST_SKIP() << "needs three CPUs to leave one out";
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < 2; ++cpu)
+        if (CPU_ISSET(cpu, &all)) CPU_SET(cpu, &two), ++kept;
+    ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+    // Only counted: a pool started now would keep its threads on the two CPUs.
+    const int cores = CoreCount();
+    sched_setaffinity(0, sizeof all, &all);
+    EXPECT_EQ(cores, 2);
+    EXPECT_EQ(CoreCount(), CPU_COUNT(&all));
 }

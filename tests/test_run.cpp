@@ -2,12 +2,10 @@
 // still, and what it records on the way.
 #include "colony.h"
 
-#include "common/Workers.h"
 #include "model/Run.h"
 
 #include <gtest/gtest.h>
 
-#include <sched.h>
 #include <vector>
 
 using namespace growsim;
@@ -124,21 +122,4 @@ TEST(Run, TheSeriesAndTheCheckpointComeAtTheirCycles) {
         quiet.Step();
     quiet.Census(true);
     EXPECT_TRUE(quiet.Series().Empty());
-}
-
-// The default thread count is the CPU set the process may use, not the machine's cores.
-TEST(Workers, TheDefaultFollowsTheProcessCpuSet) {
-    cpu_set_t all;
-    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
-    if (CPU_COUNT(&all) < 3) GTEST_SKIP() << "needs three CPUs to leave one out";
-    cpu_set_t two;
-    CPU_ZERO(&two);
-    for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < 2; ++cpu)
-        if (CPU_ISSET(cpu, &all)) CPU_SET(cpu, &two), ++kept;
-    ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
-    // Only counted: a pool started now would keep its threads on the two CPUs.
-    const int cores = CoreCount();
-    sched_setaffinity(0, sizeof all, &all);
-    EXPECT_EQ(cores, 2);
-    EXPECT_EQ(CoreCount(), CPU_COUNT(&all));
 }

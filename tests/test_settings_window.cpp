@@ -129,20 +129,23 @@ private slots:
     }
 
     void theBodyLimitAndTheDialog() {
-        WriteSettings("[Settings]\nMaxItemsCount=50\n");
+        WriteSettings("[Settings]\nMaxItemsCount=1\n");
         auto f = Open();
         f->show();
-        QCOMPARE(f->MaxItemsCount, 50); // used as it is until the dialog is confirmed
+        QCOMPARE(f->MaxItemsCount, 1); // used as it is until the dialog is confirmed
+        f->LoadChromosomeFile(box_.Write("one.chr", "PART Cell {\nTHRESHOLD 3\n}\n"));
+        QCOMPARE(f->RunNote(), QString("Предел числа частей достигнут: 1")); // the seed is one
         TSettingsForm& d = *f->SettingsForm;
         WhileShowing([&] {
             QCOMPARE(d.MaxItemsCountSpinEdit->value(), 100); // brought into the field's range
             d.CancelButton->click();
         });
         f->SettingsActionExecute();
-        QCOMPARE(f->MaxItemsCount, 50);
+        QCOMPARE(f->MaxItemsCount, 1);
         WhileShowing([&] { QTest::keyClick(&d, Qt::Key_Return); }); // Ok is the default button
         f->SettingsActionExecute();
         QCOMPARE(f->MaxItemsCount, 100);
+        QCOMPARE(f->RunNote(), QString()); // the limit confirmed holds at once
         f->close();
         QCOMPARE(TIniFile(box_.Path("settings.ini").toStdString())
                      .ReadInteger("Settings", "MaxItemsCount", 0),

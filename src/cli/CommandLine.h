@@ -3,6 +3,7 @@
 // message, exit status 1).
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -35,6 +36,22 @@ struct TRunOptions {
 
 // One line on standard error saying what is wrong with the command line, then exit status 2.
 [[noreturn]] void CommandLineError(const std::string& what);
+
+// The whole text as a number of type T, nothing before or after it.
+template <typename T> bool ParseNumber(const std::string& text, T& value) {
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && ptr == text.data() + text.size();
+}
+
+// A whole number of `least` or more, or the command line is wrong: "OPTION takes a whole
+// number of LEAST or more, not TEXT".
+template <typename T> T WholeAtLeast(const char* option, T least, const std::string& text) {
+    T value{};
+    if (!ParseNumber(text, value) || value < least)
+        CommandLineError(std::string(option) + " takes a whole number of " + std::to_string(least) +
+                         " or more, not " + text);
+    return value;
+}
 
 // A rejected file's message, a line of standard error for each of its lines, then exit status 1.
 [[noreturn]] void FileRejected(const std::string& text);

@@ -141,11 +141,6 @@ TOutputs PrepareOutputs(const TRunOptions& o) {
     std::exit(3);
 }
 
-// The points of every body, the spent ones too, from what the cycle keeps: no walk.
-std::size_t TotalPoints(TTask& task) {
-    return task.ActivePoints() + task.SpentPoints();
-}
-
 std::size_t StartIndex(const TRunOptions& o, const std::vector<std::string>& names) {
     if (!o.Start) return 0;
     const std::string wanted = UpperCase(*o.Start);
@@ -262,7 +257,7 @@ public:
         for (const auto& b : Task().Bodies)
             active += b->Chromosome != nullptr;
         std::cout << "cycles=" << CyclesRun() << " bodies=" << Task().BodyCount()
-                  << " active=" << active << " points=" << TotalPoints(Task())
+                  << " active=" << active << " points=" << run_->Points()
                   << " limit=" << (run_->Halted() ? "yes" : "no") << '\n';
     }
 

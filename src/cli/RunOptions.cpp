@@ -7,27 +7,12 @@
 
 #include <CLI/CLI.hpp>
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
 namespace growsim {
 
 namespace {
-
-template <typename T> bool ParseNumber(const std::string& text, T& value) {
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && ptr == text.data() + text.size();
-}
-
-// A whole number of `least` or more, or the program ends saying what the option takes.
-template <typename T> T WholeAtLeast(const char* option, T least, const std::string& text) {
-    T value{};
-    if (!ParseNumber(text, value) || value < least)
-        CommandLineError(std::string(option) + " takes a whole number of " + std::to_string(least) +
-                         " or more, not " + text);
-    return value;
-}
 
 enum class TKind {
     Value,    // takes a value

@@ -12,7 +12,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -49,11 +48,6 @@ state's own by default). The run ends bit for bit where the uninterrupted run en
 Exit status: 0 success, 1 the file was rejected or could not be read, 2 a wrong command line
 or an output that could not be written, 3 not enough memory to go on.
 )";
-
-template <typename T> bool ParseNumber(const std::string& text, T& value) {
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && ptr == text.data() + text.size();
-}
 
 // What CLI11 could not parse, in the runner's own words.
 [[noreturn]] void ParseFailed(const CLI::ParseError& e) {
@@ -129,9 +123,7 @@ static int SweepMain(int argc, char** argv) {
     if (o.Out.empty()) CommandLineError("sweep needs --out DIR");
     const auto number = [](const std::optional<std::string>& text, const char* name, int least,
                            int& value) {
-        if (text && (!ParseNumber(*text, value) || value < least))
-            CommandLineError(std::string(name) + " takes a whole number of " +
-                             std::to_string(least) + " or more, not " + *text);
+        if (text) value = WholeAtLeast(name, least, *text);
     };
     number(jobs, "--jobs", 1, o.Jobs);
     number(threads, "--threads", 1, o.Threads);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <pthread.h>
@@ -38,12 +39,6 @@ std::unique_ptr<oneapi::tbb::global_control> parallelism, stackSize;
 // the stack of a plain build.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr std::size_t kWorkerStack = std::size_t(8) << 20;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr std::size_t kWorkerStack = std::size_t(8) << 20;
-#else
-constexpr std::size_t kWorkerStack = std::size_t(1) << 20;
-#endif
 #else
 constexpr std::size_t kWorkerStack = std::size_t(1) << 20;
 #endif

@@ -21,10 +21,12 @@ bool TRun::BodyLimitReached() const {
     return limits_.Bodies && AtBodyLimit(*task_, *limits_.Bodies);
 }
 
+std::size_t TRun::Points() const {
+    return task_->ActivePoints() + task_->SpentPoints();
+}
+
 bool TRun::PointLimitReached() const {
-    // The points of every body, the spent ones too, from what the cycle keeps: no walk.
-    return limits_.Points &&
-           std::int64_t(task_->ActivePoints() + task_->SpentPoints()) >= *limits_.Points;
+    return limits_.Points && std::int64_t(Points()) >= *limits_.Points;
 }
 
 bool TRun::MayStep() const {

@@ -62,6 +62,8 @@ public:
     void GoOn() { halted_ = false; }
     bool BodyLimitReached() const;
     bool PointLimitReached() const;
+    // The points of every body, the spent ones too, from what the cycle keeps: no walk.
+    std::size_t Points() const;
 
     // The series, kept (KeepSeries) a row every Every() cycles from the start, the moments of
     // Census(true) too; untouched otherwise.

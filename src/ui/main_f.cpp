@@ -765,7 +765,7 @@ void TMainForm::StartRun(std::unique_ptr<TTask> task, std::int64_t cycle, TSerie
     ApplyRunRules();
 }
 
-void TMainForm::ApplyRunRules() const {
+void TMainForm::ApplyRunRules() {
     // The settings may have changed since the last cycle. The window's limit is reached at
     // MaxItemsCount bodies, whatever the number.
     Run->SetEnergy(double(EnergyPerCycle));
@@ -1159,6 +1159,7 @@ void TMainForm::SettingsActionExecute() {
     EnergyPerCycle = f.EnergyPerCycleSpinEdit->value();
     ShowDirection = f.ShowDirectionCheckBox->isChecked();
     UseWire = f.WireModeCheckBox->isChecked();
+    if (Run) ApplyRunRules();
     SetTimerInterval(TimerFreq);
     Repaint();
 }
@@ -1212,7 +1213,6 @@ void TMainForm::PaintBox1Paint(QPainter& painter) {
 
 QString TMainForm::RunNote() const {
     if (!Run || Task()->BodyCount() == 0) return {};
-    ApplyRunRules(); // the limit as the settings have it now
     // Said before the limit: a colony with nothing left to grow is over, whatever its size.
     if (!CycleMayRun(*Task())) return QStringLiteral("Активных частей не осталось");
     if (Run->Why() == TRunStop::BodyLimit)

@@ -239,8 +239,8 @@ private:
     void Census();
     // A run of the loaded simulation standing after `cycle` cycles, by the window's rules.
     void StartRun(std::unique_ptr<TTask> task, std::int64_t cycle, TSeries series = TSeries());
-    // The energy and the body limit of the settings now, for the next cycle.
-    void ApplyRunRules() const;
+    // The energy and the body limit of the settings now, for the next cycle and the note.
+    void ApplyRunRules();
     void ReportLineError(const QString& text);
     void ShowZoom();
     void Zoom(bool in);
