@@ -5,6 +5,7 @@
 #include "common/WholeFiles.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cerrno>
 #include <filesystem>
@@ -381,3 +382,32 @@ TEST_F(OutputsTest, RunningOutOfMemoryIsExitStatusThreeWithOneLine) {
     EXPECT_EQ(Listing(dir_), std::vector<std::string>{"one.chr"});
 }
 #endif
+
+// --result: where the run ended, as the summary line says it, and why it stopped.
+TEST_F(OutputsTest, TheResultRecordSaysWhereAndWhyTheRunEnded) {
+    const std::string population = "'" GROWSIM_SOURCE_DIR "/examples/population.chr'";
+    const std::string seed = "'" + Write("seed.chr", "PART Stem {\nTHRESHOLD 21\n}\n") + "'";
+    struct TCase {
+        std::string Args;
+        const char* Stop;
+    };
+    const TCase cases[] = {
+        {"run " + population + " --cycles 30", "cycles-done"},
+        {"run " + population + " --cycles 300 --max-bodies 5", "body-limit"},
+        {"run " + population + " --cycles 300 --max-bodies 0 --max-points 100", "point-limit"},
+        {"run " + seed, "nothing-active"},
+    };
+    const std::string path = (dir_ / "result.json").string();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Args);
+        const CliResult r = RunCli(c.Args + " --result '" + path + "'");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto end = nlohmann::json::parse(ReadAll(path));
+        EXPECT_EQ(end["stop"], c.Stop);
+        EXPECT_EQ("cycles=" + end["cycles"].dump() + " bodies=" + end["bodies"].dump() +
+                      " active=" + end["active"].dump() + " points=" + end["points"].dump() +
+                      " limit=" + end["limit"].get<std::string>() + "\n",
+                  r.out);
+    }
+    EXPECT_EQ(RunCli("run " + seed + " --result -").status, 2);
+}

@@ -94,6 +94,8 @@ TEST_F(SweepTest, APlansRunsAreTheRunnersOwn) {
     const auto record = nlohmann::json::parse(ReadAll(six / "run.json"));
     EXPECT_EQ(record["status"], "ok");
     EXPECT_EQ(record["energy"], 20);
+    EXPECT_EQ(record["stop"], "cycles-done"); // the run's own record of its end, read and gone
+    EXPECT_FALSE(fs::exists(six / ".result.json"));
 
     // Again: every run is done, none is made anew; a run whose record is gone is made again.
     const auto written = fs::last_write_time(six / "dump.json");

@@ -22,7 +22,7 @@ struct TRunOptions {
     std::optional<std::int32_t> Energy;
     std::optional<std::int64_t> MaxBodies;
     std::int64_t MaxPoints = 0; // 0: no limit
-    std::optional<std::string> Settings, Dump, Png, Frames, Csv, Series, Plot;
+    std::optional<std::string> Settings, Dump, Png, Frames, Csv, Series, Plot, Result;
     int Width = 800, Height = 600;
     double Scale = 1.0;
     bool Wire = false, Directions = false, Progress = false, Fit = false;

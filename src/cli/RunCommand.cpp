@@ -20,6 +20,8 @@
 #include <QCoreApplication>
 #endif
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -79,7 +81,7 @@ TLoaded ResumeOrExit(const std::string& path, TRandom& random = ProcessRandom())
 // The files a run writes, made ready before the first cycle, so that a long run never ends in
 // an error that could have been seen at its start. "-" is standard output.
 struct TOutputs {
-    TOutputFile Dump, Csv, Png, Series, Plot, Checkpoint;
+    TOutputFile Dump, Csv, Png, Series, Plot, Checkpoint, Result;
 };
 
 void Prepare(TOutputFile& file, const std::string& option, const std::string& path) {
@@ -122,6 +124,7 @@ TOutputs PrepareOutputs(const TRunOptions& o) {
     }
     if (o.Dump && *o.Dump != "-") Prepare(out.Dump, "--dump", *o.Dump);
     if (o.Checkpoint) Prepare(out.Checkpoint, "--checkpoint", *o.Checkpoint);
+    if (o.Result) Prepare(out.Result, "--result", *o.Result);
     return out;
 }
 
@@ -245,6 +248,19 @@ public:
             });
         }
         if (o_.Plot) Plot();
+        if (o_.Result) {
+            Text("--result", *o_.Result, outputs_.Result, [&](const TSink& sink) {
+                const TResult r = Result();
+                nlohmann::ordered_json j;
+                j["cycles"] = r.Cycles;
+                j["bodies"] = r.Bodies;
+                j["active"] = r.Active;
+                j["points"] = r.Points;
+                j["limit"] = r.Limit ? "yes" : "no";
+                j["stop"] = StopName(r.Stop);
+                return sink(j.dump(2) + "\n");
+            });
+        }
     }
 
     // cycles=... bodies=... active=... points=... limit=..., unless the dump goes to standard
@@ -253,15 +269,24 @@ public:
         if ((o_.Dump && *o_.Dump == "-") || (o_.Csv && *o_.Csv == "-") ||
             (o_.Series && *o_.Series == "-"))
             return;
-        std::size_t active = 0;
-        for (const auto& b : Task().Bodies)
-            active += b->Chromosome != nullptr;
-        std::cout << "cycles=" << CyclesRun() << " bodies=" << Task().BodyCount()
-                  << " active=" << active << " points=" << run_->Points()
-                  << " limit=" << (run_->Halted() ? "yes" : "no") << '\n';
+        const TResult r = Result();
+        std::cout << "cycles=" << r.Cycles << " bodies=" << r.Bodies << " active=" << r.Active
+                  << " points=" << r.Points << " limit=" << (r.Limit ? "yes" : "no") << '\n';
     }
 
 private:
+    // Where the run ended: what the summary line says and the --result record writes.
+    struct TResult {
+        std::int64_t Cycles;
+        std::size_t Bodies, Active, Points;
+        bool Limit; // halted at a limit
+        TRunStop Stop;
+    };
+    TResult Result() const {
+        return {CyclesRun(),    Task().BodyCount(), Task().ActiveBodies().size(),
+                run_->Points(), run_->Halted(),     run_->EndReason()};
+    }
+
     // A text output, to its prepared file or to standard output ("-").
     template <typename Write>
     void Text(const char* option, const std::string& path, TOutputFile& file, Write write) {

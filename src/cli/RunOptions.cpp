@@ -105,6 +105,12 @@ const std::vector<TRow>& Rows() {
          [](TRunOptions& o, const std::string& t) { o.Series = t; }},
         {"--plot", "PATH", K::Value, "the population chart of those counts, PATH.png or PATH.svg, at --size", true, true,
          [](TRunOptions& o, const std::string& t) { o.Plot = t; }},
+        {"--result", "PATH", K::Value, "write where the run ended as JSON: cycles, bodies, active, points,\n"
+             "limit, and why it stopped", true, true,
+         [](TRunOptions& o, const std::string& t) {
+             if (t == "-") CommandLineError("--result takes a file, not - (standard output)");
+             o.Result = t;
+         }},
         {"--progress", nullptr, K::Flag, "a progress line on standard error while running", true, true,
          [](TRunOptions& o, const std::string&) { o.Progress = true; }},
         {"--threads", "N", K::Value, "grow and draw on N threads, 1 or more (one per core); the result is the\n"

@@ -34,7 +34,6 @@
 #include <iostream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,6 +47,7 @@ using json = nlohmann::ordered_json;
 
 constexpr const char* kRunFile = "run.json";
 constexpr const char* kCheckpointFile = "checkpoint.gstate";
+constexpr const char* kResultFile = ".result.json"; // the run's own record of its end
 
 // A plan as read and checked: the lists, and what every run draws and writes.
 struct TPlan {
@@ -224,7 +224,8 @@ std::vector<std::string> RunArguments(const TPlan& plan, const TRunValues& v, co
         if (v.Energy) a.insert(a.end(), {"--energy", std::to_string(*v.Energy)});
         if (v.MaxBodies) a.insert(a.end(), {"--max-bodies", std::to_string(*v.MaxBodies)});
     }
-    a.insert(a.end(), {"--cycles", std::to_string(v.Cycles), "--threads", std::to_string(threads)});
+    a.insert(a.end(), {"--cycles", std::to_string(v.Cycles), "--threads", std::to_string(threads),
+                       "--result", (dir / kResultFile).string()});
     if (plan.Settings) a.insert(a.end(), {"--settings", *plan.Settings});
     if (plan.Outputs.count("dump")) a.insert(a.end(), {"--dump", (dir / "dump.json").string()});
     if (plan.Outputs.count("png")) {
@@ -294,30 +295,28 @@ json RunRecord(const TSettings& defaults, const TRunValues& v, std::size_t total
     return r;
 }
 
-// What a finished process tells of its run, into its record.
-void Finish(json& r, int status, const std::string& out, const std::string& err, double seconds) {
+// What a finished process tells of its run, into its record: the end the run wrote (--result),
+// or why there is none.
+void Finish(json& r, int status, const std::string& result, const std::string& err,
+            double seconds) {
     r["seconds"] = std::round(seconds * 1000.0) / 1000.0;
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-        // cycles=27 bodies=3 active=2 points=61 limit=no
-        std::map<std::string, std::string> fields;
-        std::string line = FirstLine(out), field;
-        std::istringstream words(line);
-        while (words >> field) {
-            const auto eq = field.find('=');
-            if (eq != std::string::npos) fields[field.substr(0, eq)] = field.substr(eq + 1);
-        }
-        if (fields.size() == 5) {
+        const json end = json::parse(result, nullptr, false);
+        try {
+            r["cycles_run"] = end.at("cycles").get<std::int64_t>();
+            r["bodies"] = end.at("bodies").get<std::int64_t>();
+            r["active"] = end.at("active").get<std::int64_t>();
+            r["points"] = end.at("points").get<std::int64_t>();
+            r["limit"] = end.at("limit").get<std::string>();
+            r["stop"] = end.at("stop").get<std::string>();
             r["status"] = "ok";
-            r["cycles_run"] = std::stoll(fields["cycles"]);
-            r["bodies"] = std::stoll(fields["bodies"]);
-            r["active"] = std::stoll(fields["active"]);
-            r["points"] = std::stoll(fields["points"]);
-            r["limit"] = fields["limit"];
             r["message"] = "";
-            return;
+        } catch (const json::exception&) {
+            for (const char* key : {"cycles_run", "bodies", "active", "points", "limit", "stop"})
+                r.erase(key);
+            r["status"] = "failed";
+            r["message"] = "the run wrote no record of its end";
         }
-        r["status"] = "failed";
-        r["message"] = "no summary line: " + line;
         return;
     }
     r["status"] = "failed";
@@ -519,11 +518,11 @@ int SweepCommand(const TSweepOptions& o) {
         running.erase(it);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - child.Started).count();
-        std::string stdoutText, stderrText;
-        (void)ReadWholeFile((child.Dir / ".run.out").string(), stdoutText);
+        std::string resultText, stderrText;
+        (void)ReadWholeFile((child.Dir / kResultFile).string(), resultText);
         (void)ReadWholeFile((child.Dir / ".run.err").string(), stderrText);
         json record = RunRecord(defaults, child.Values, total);
-        Finish(record, status, stdoutText, stderrText, seconds);
+        Finish(record, status, resultText, stderrText, seconds);
         record["resumed"] = child.Resumed;
         if (int err = WriteFileAtomically((child.Dir / kRunFile).string(), record.dump(2) + "\n"))
             CommandLineError("cannot write " + (child.Dir / kRunFile).string() + ": " +
@@ -531,6 +530,7 @@ int SweepCommand(const TSweepOptions& o) {
         // The record is the run's end: what was only there to get it there goes.
         fs::remove(child.Dir / ".run.out", ec);
         fs::remove(child.Dir / ".run.err", ec);
+        fs::remove(child.Dir / kResultFile, ec);
         fs::remove(child.Dir / kCheckpointFile, ec);
         allOk = allOk && record["status"] == "ok";
         ++finished;

@@ -43,6 +43,32 @@ TRunStop TRun::Why() const {
     return TRunStop::Running;
 }
 
+TRunStop TRun::EndReason() const {
+    if (outOfMemory_) return TRunStop::OutOfMemory;
+    if (halted_) return BodyLimitReached() ? TRunStop::BodyLimit : TRunStop::PointLimit;
+    if (!CycleMayRun(*task_)) return TRunStop::NothingActive;
+    if (limits_.Cycles && cycle_ >= *limits_.Cycles) return TRunStop::CyclesDone;
+    return TRunStop::Running;
+}
+
+const char* StopName(TRunStop stop) {
+    switch (stop) {
+    case TRunStop::Running:
+        return "running";
+    case TRunStop::BodyLimit:
+        return "body-limit";
+    case TRunStop::PointLimit:
+        return "point-limit";
+    case TRunStop::NothingActive:
+        return "nothing-active";
+    case TRunStop::CyclesDone:
+        return "cycles-done";
+    case TRunStop::OutOfMemory:
+        return "out-of-memory";
+    }
+    return "running";
+}
+
 TRunStop TRun::Step() {
     try {
         task_->Step(energy_);

@@ -23,6 +23,10 @@ enum class TRunStop {
     OutOfMemory,   // a cycle failed for want of memory; the simulation is no longer whole
 };
 
+// The reason's name in a machine-readable record: "running", "body-limit", "point-limit",
+// "nothing-active", "cycles-done", "out-of-memory".
+const char* StopName(TRunStop stop);
+
 // None of them: no limit.
 struct TRunLimits {
     std::optional<std::int64_t> Bodies; // reached at this many bodies, the spent ones too
@@ -54,6 +58,8 @@ public:
     TRunStop Step();
     // Why the run stands still now: a limit first (it decided the run's end), then the rest.
     TRunStop Why() const;
+    // Why the loop ended: a limit only where the run halted there, then the rest as Why().
+    TRunStop EndReason() const;
     // Halted at a limit after a cycle (the runner's loop ends there; the window pauses).
     bool Halted() const { return halted_; }
     // A run read back in the cycle that reached its limit stands there, as the run did.
