@@ -133,10 +133,17 @@ TEST_F(SweepTest, AFailedRunIsRecordedAndTheSweepGoesOn) {
 
 // A bad plan: one line naming the key or the file, status 2, and no run.
 TEST_F(SweepTest, ABadPlanIsRefusedBeforeAnyRun) {
+    // Nested far past any plan, as no reader can walk without running out of stack; and as
+    // deep, but in a text and a comment, which do not nest.
+    const std::string deep(100000, '['), shallow(70, '[');
     const struct {
-        const char* plan;
+        std::string plan;
         const char* named;
     } cases[] = {
+        {"{\"files\": " + deep + std::string(100000, ']') + "}", "nested deeper than 64 levels"},
+        {"{\"files\": [\"colony.chr\"], \"energy\": [" + deep, "nested deeper than 64 levels"},
+        {"{\"files\": [\"colony.chr\"], // " + shallow + "\n \"size\": \"" + shallow + "\"}",
+         "\"size\" takes \"WxH\""},
         {"{\"files\": [\"colony.chr\"", "not JSON"},
         {"[1]", "not a JSON object"},
         {"{\"cycles\": [5]}", "\"files\" is missing"},

@@ -116,9 +116,44 @@ std::int64_t WholeNumber(const std::string& name, const json& v, const std::stri
     return v.get<std::int64_t>();
 }
 
+// How deep the arrays and objects of JSON text nest (strings, and comments where `comments`,
+// passed over). A plan, a run's record or its end nests two levels deep; the error messages
+// write values back out, and a value nested hundreds of thousands deep would exhaust the stack
+// there, so a reader refuses text nested deeper than kMaxNesting before it parses.
+constexpr std::size_t kMaxNesting = 64;
+std::size_t Nesting(std::string_view text, bool comments = false) {
+    std::size_t depth = 0, most = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i)
+                if (text[i] == '\\') ++i;
+        } else if (comments && c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+            i = std::min(text.size(), text.find('\n', i));
+        } else if (comments && c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+            const std::size_t end = text.find("*/", i + 2);
+            i = end == std::string_view::npos ? text.size() : end + 1;
+        } else if (c == '[' || c == '{') {
+            most = std::max(most, ++depth);
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return most;
+}
+
+// The JSON a sweep wrote itself (a run's record, its end), or discarded where it is not JSON
+// or nests too deep to be one.
+json ParseRecord(const std::string& text) {
+    if (Nesting(text) > kMaxNesting) return json(json::value_t::discarded);
+    return json::parse(text, nullptr, false);
+}
+
 TPlan ReadPlan(const std::string& path) {
     std::string text;
     if (int err = ReadWholeFile(path, text)) BadPlan(path, "cannot read it: " + SystemReason(err));
+    if (Nesting(text, true) > kMaxNesting)
+        BadPlan(path, "nested deeper than " + std::to_string(kMaxNesting) + " levels");
     json doc;
     try {
         doc = json::parse(text, nullptr, true, /*ignore_comments=*/true);
@@ -301,7 +336,7 @@ void Finish(json& r, int status, const std::string& result, const std::string& e
             double seconds) {
     r["seconds"] = std::round(seconds * 1000.0) / 1000.0;
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-        const json end = json::parse(result, nullptr, false);
+        const json end = ParseRecord(result);
         try {
             r["cycles_run"] = end.at("cycles").get<std::int64_t>();
             r["bodies"] = end.at("bodies").get<std::int64_t>();
@@ -416,12 +451,14 @@ int Merge(const fs::path& dir) {
     for (const fs::path& run : runs) {
         std::string text;
         if (ReadWholeFile((run / kRunFile).string(), text)) continue; // not done yet
+        const std::string damaged = "sweep-merge: " + (run / kRunFile).string() + " is damaged";
+        json r = ParseRecord(text);
+        if (r.is_discarded()) CommandLineError(damaged);
         try {
-            json r = json::parse(text);
             total = std::max(total, r.at("of").get<std::size_t>());
             records.push_back(std::move(r));
         } catch (const json::exception&) {
-            CommandLineError("sweep-merge: " + (run / kRunFile).string() + " is damaged");
+            CommandLineError(damaged);
         }
     }
     std::string csv = "run,file,start,cycles,energy,max_bodies,status,cycles_run,bodies,active,"
@@ -482,7 +519,7 @@ int SweepCommand(const TSweepOptions& o) {
         std::string done;
         if (!ReadWholeFile((dir / kRunFile).string(), done)) {
             // Done before: skipped, counted as it ended.
-            const json record = json::parse(done, nullptr, false); // damaged: not ok
+            const json record = ParseRecord(done); // damaged: not ok
             allOk = allOk && record.is_object() && record.contains("status") &&
                     record["status"] == "ok";
             continue;
