@@ -4,9 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <sched.h>
+#include <stdexcept>
 #include <string>
+#include <sys/resource.h>
+#include <thread>
+#include <vector>
 
 using namespace growsim;
 
@@ -160,4 +167,139 @@ TEST(Workers, TheDefaultFollowsTheProcessCpuSet) {
     sched_setaffinity(0, sizeof all, &all);
     EXPECT_EQ(cores, 2);
     EXPECT_EQ(CoreCount(), CPU_COUNT(&all));
+}
+
+namespace {
+
+// The pool at a thread count for the scope of one test.
+class TPoolOf {
+public:
+    explicit TPoolOf(int threads) : saved_(WorkerThreadsAsked()) { SetWorkerThreads(threads); }
+    ~TPoolOf() { SetWorkerThreads(saved_); }
+    TPoolOf(const TPoolOf&) = delete;
+    TPoolOf& operator=(const TPoolOf&) = delete;
+
+private:
+    int saved_;
+};
+
+// The processor time of the whole process so far, every thread's.
+double ProcessSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Keeps a thread busy for `seconds`.
+void BusyFor(double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+}
+
+} // namespace
+
+// Every job of a loop runs exactly once, whatever the thread count, the job count or the
+// place the jobs ran last time, and again when the same loop changes its number of jobs.
+TEST(Workers, EveryJobRunsExactlyOnce) {
+    for (int threads : {1, 2, 3, 8}) {
+        TPoolOf pool(threads);
+        TWorkAffinity affinity;
+        for (std::size_t count : {0, 1, 2, 7, 100, 1000, 7, 1000}) {
+            for (bool placed : {false, true}) {
+                std::vector<std::atomic<int>> runs(count);
+                const auto job = [&](std::size_t k) { runs[k].fetch_add(1); };
+                for (int again = 0; again < 3; ++again) {
+                    if (placed)
+                        ParallelFor(count, job, affinity);
+                    else
+                        ParallelFor(count, job);
+                }
+                for (std::size_t k = 0; k < count; ++k)
+                    ASSERT_EQ(runs[k].load(), 3) << threads << " threads, job " << k << " of "
+                                                 << count << (placed ? ", placed" : "");
+            }
+        }
+    }
+}
+
+// On more than one thread a loop's jobs run side by side: each of two jobs waits for the
+// other to have started.
+TEST(Workers, JobsRunSideBySide) {
+    TPoolOf pool(4);
+    for (int round = 0; round < 20; ++round) {
+        std::atomic<int> started{0};
+        std::atomic<int> met{0};
+        ParallelFor(2, [&](std::size_t) {
+            started.fetch_add(1);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (started.load() < 2 && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            if (started.load() == 2) met.fetch_add(1);
+        });
+        ASSERT_EQ(met.load(), 2) << "round " << round;
+    }
+}
+
+// A job that fails fails its loop, on whichever thread it ran, once the other jobs are done;
+// a loop inside a job runs whole; the pool goes on afterwards.
+TEST(Workers, AFailedJobOrALoopInsideAJobLeavesThePoolWhole) {
+    TPoolOf pool(4);
+    std::atomic<int> ran{0};
+    const auto failing = [&](std::size_t k) {
+        ran.fetch_add(1);
+        if (k == 37) throw std::runtime_error("job 37");
+    };
+    EXPECT_THROW(ParallelFor(100, failing), std::runtime_error);
+    TWorkAffinity affinity;
+    EXPECT_THROW(ParallelFor(100, failing, affinity), std::runtime_error);
+    EXPECT_GE(ran.load(), 2);
+
+    std::vector<std::atomic<int>> inner(16 * 16);
+    ParallelFor(16, [&](std::size_t outer) {
+        ParallelFor(16, [&](std::size_t k) { inner[outer * 16 + k].fetch_add(1); });
+    });
+    for (std::size_t k = 0; k < inner.size(); ++k)
+        ASSERT_EQ(inner[k].load(), 1) << k;
+    std::atomic<int> after{0};
+    ParallelFor(1000, [&](std::size_t) { after.fetch_add(1); });
+    EXPECT_EQ(after.load(), 1000);
+}
+
+// Workers that have nothing to do sleep: a pool left idle after hard work takes next to no
+// processor time, and a loop of two jobs wakes one worker, not the whole pool. A window's
+// colony of a few jobs a cycle must not keep every core busy.
+TEST(Workers, IdleWorkersSleep) {
+    TPoolOf pool(8);
+    ParallelFor(64, [](std::size_t) { BusyFor(0.002); });
+    double before = ProcessSeconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_LT(ProcessSeconds() - before, 0.05) << "processor seconds in 0.2 s idle";
+
+    // The same loops of two jobs, a millisecond apart, on two threads and on eight: as much
+    // processor time, and as many times a thread went to sleep (one a woken worker).
+    struct TCost {
+        double Seconds;
+        long Sleeps;
+    };
+    const auto loops = [] {
+        rusage from;
+        getrusage(RUSAGE_SELF, &from);
+        const double start = ProcessSeconds();
+        for (int k = 0; k < 200; ++k) {
+            ParallelFor(2, [](std::size_t) { BusyFor(0.0001); });
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        rusage to;
+        getrusage(RUSAGE_SELF, &to);
+        return TCost{ProcessSeconds() - start, to.ru_nvcsw - from.ru_nvcsw};
+    };
+    SetWorkerThreads(2);
+    const TCost onTwo = loops();
+    SetWorkerThreads(8);
+    const TCost onEight = loops();
+    EXPECT_LT(onEight.Seconds, 1.5 * onTwo.Seconds + 0.02)
+        << onTwo.Seconds << " processor seconds on 2 threads";
+    EXPECT_LT(onEight.Sleeps, 1.5 * double(onTwo.Sleeps) + 100)
+        << onTwo.Sleeps << " sleeps on 2 threads";
 }

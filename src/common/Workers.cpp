@@ -1,38 +1,27 @@
 #include "common/Workers.h"
 
-#include <oneapi/tbb/blocked_range.h>
-#include <oneapi/tbb/global_control.h>
-#include <oneapi/tbb/info.h>
-#include <oneapi/tbb/parallel_for.h>
-#include <oneapi/tbb/partitioner.h>
-#include <oneapi/tbb/task_arena.h>
-
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
-#include <memory>
+#include <limits>
+#include <linux/futex.h>
+#include <mutex>
 #include <pthread.h>
 #include <sched.h>
 #include <string>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
-
-// The pool synchronises inside its library, unseen by ThreadSanitizer; a sanitizer build
-// compiles this file uninstrumented and announces the hand-over of the jobs' data here.
-#if defined(GROWSIM_ANNOUNCE_HANDOVER)
-#include <sanitizer/tsan_interface.h>
-#endif
 
 namespace growsim {
 
 namespace {
-
-int threadCount = 0;  // 0: not chosen yet, one per core
-int threadsAsked = 0; // what the last choice asked for
-std::unique_ptr<oneapi::tbb::task_arena> arena;
-std::unique_ptr<oneapi::tbb::global_control> parallelism, stackSize;
 
 // What a worker needs of its stack: the growth, the division and the drawing use little of it,
 // and an address-space cap pays for every thread's whole stack. Sanitizers take several times
@@ -43,51 +32,267 @@ constexpr std::size_t kWorkerStack = std::size_t(8) << 20;
 constexpr std::size_t kWorkerStack = std::size_t(1) << 20;
 #endif
 
-// How many of `wanted` threads (the caller's own included) the system lets this process start
-// now: as many threads as the pool would start are started with the pool's stack, wait for one
-// another, and end. A limit on threads, processes or address space shows here, where it can be
-// met by going on with fewer, rather than inside the pool, where it would end the program.
-int StartableThreads(int wanted) {
-    struct TProbe {
-        std::atomic<bool> Go{false};
-    } probe;
-    std::vector<pthread_t> started;
-    started.reserve(std::size_t(wanted));
-    pthread_attr_t attr;
-    if (pthread_attr_init(&attr) != 0) return 1;
-    pthread_attr_setstacksize(&attr, kWorkerStack);
-    for (int k = 1; k < wanted; ++k) {
-        pthread_t thread;
-        const auto body = [](void* p) -> void* {
-            auto& go = static_cast<TProbe*>(p)->Go;
-            while (!go.load(std::memory_order_acquire))
-                std::this_thread::yield();
-            return nullptr;
-        };
-        if (pthread_create(&thread, &attr, body, &probe) != 0) break;
-        started.push_back(thread);
-    }
-    pthread_attr_destroy(&attr);
-    probe.Go.store(true, std::memory_order_release);
-    for (pthread_t thread : started)
-        pthread_join(thread, nullptr);
-    return 1 + int(started.size());
+using TClock = std::chrono::steady_clock;
+
+// A worker that has run the last loop's jobs looks out for the next loop for at most twice as
+// long as those jobs took it, and never longer than kMostSpin; then it sleeps until a loop
+// wants it. A cycle's loops follow each other within microseconds to a millisecond, and
+// waking a sleeping thread costs about as much; so a thread spends at most twice its work on
+// looking out, and a colony that leaves the workers idle (a small one, or a window between
+// cycles) lets them sleep. Measured on 15 cores with the population file at 10^4 to 8.6 * 10^5
+// bodies: looking out for only 50 microseconds, or for half the work, makes those runs up to
+// twice as slow.
+constexpr auto kMostSpin = std::chrono::milliseconds(1);
+constexpr int kSpinPerWork = 2;
+
+void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
 }
 
-// The pool for threadCount threads, as many as can be started.
-void MakePool() {
-    arena.reset();
-    parallelism.reset();
-    if (!stackSize)
-        stackSize = std::make_unique<oneapi::tbb::global_control>(
-            oneapi::tbb::global_control::thread_stack_size, kWorkerStack);
-    threadCount = StartableThreads(threadCount);
-    if (threadCount == 1) return;
-    // Never more workers than were found startable.
-    parallelism = std::make_unique<oneapi::tbb::global_control>(
-        oneapi::tbb::global_control::max_allowed_parallelism, std::size_t(threadCount));
-    arena = std::make_unique<oneapi::tbb::task_arena>(threadCount);
+// Sleeps while `word` holds `value` (or until woken); wakes up to `threads` asleep on `word`.
+static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t) &&
+              std::atomic<std::uint32_t>::is_always_lock_free);
+void Sleep(std::atomic<std::uint32_t>& word, std::uint32_t value) {
+    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, value, nullptr,
+            nullptr, 0);
 }
+void Wake(std::atomic<std::uint32_t>& word, int threads = std::numeric_limits<int>::max()) {
+    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, threads,
+            nullptr, nullptr, 0);
+}
+
+// Spins while `stay()` holds, for at most `most`; true when it stopped holding.
+template <typename Stay> bool SpinWhile(Stay stay, TClock::duration most = kMostSpin) {
+    const auto until = TClock::now() + most;
+    for (;;) {
+        for (int k = 0; k < 64; ++k) {
+            if (!stay()) return true;
+            Pause();
+        }
+        if (TClock::now() >= until) return !stay();
+    }
+}
+
+} // namespace
+
+// Where the jobs of a loop ran last time: written by the thread that runs a job, read when the
+// loop starts again.
+struct TWorkAffinity::TState {
+    std::vector<std::uint32_t> Thread; // per job; kNowhere: not run yet
+    static constexpr std::uint32_t kNowhere = 0xffffffff;
+};
+
+namespace {
+
+// The pool: the caller's thread and the workers share each loop's jobs, taking the next one
+// until none is left. A loop is published under a generation number that is odd while its
+// jobs are being set up; a worker counts itself in (Busy) before it reads them and checks the
+// number again after, and the next loop is set up only once every worker has left the last.
+class TPool {
+public:
+    explicit TPool(int wanted) {
+        pthread_attr_t attr;
+        if (pthread_attr_init(&attr) != 0) return;
+        pthread_attr_setstacksize(&attr, kWorkerStack);
+        threads_.reserve(std::size_t(std::max(0, wanted - 1)));
+        for (int k = 1; k < wanted; ++k) {
+            auto* start = new TStart{this, k};
+            pthread_t thread;
+            if (pthread_create(&thread, &attr, &TPool::Start, start) != 0) {
+                delete start;
+                break;
+            }
+            threads_.push_back(thread);
+        }
+        pthread_attr_destroy(&attr);
+    }
+    ~TPool() {
+        stop_.store(true);
+        generation_.fetch_add(2);
+        Wake(generation_);
+        for (pthread_t thread : threads_)
+            pthread_join(thread, nullptr);
+    }
+    TPool(const TPool&) = delete;
+    TPool& operator=(const TPool&) = delete;
+
+    int Threads() const { return 1 + int(threads_.size()); }
+
+    // False where the loop cannot be shared now (the pool is in a loop already): the caller
+    // then runs the jobs itself.
+    bool Run(std::size_t count, const std::function<void(std::size_t)>& job,
+             TWorkAffinity::TState* affinity) {
+        if (inLoop) return false;
+        std::unique_lock<std::mutex> one(loop_, std::try_to_lock);
+        if (!one.owns_lock()) return false;
+        const std::uint32_t g = generation_.load();
+        generation_.store(g + 1); // being set up
+        while (busy_.load() != 0)
+            Pause();
+        job_ = &job;
+        count_ = count;
+        affinity_ = affinity;
+        placed_ = affinity != nullptr;
+        try {
+            if (affinity) Place(*affinity);
+        } catch (...) { // out of memory: an empty loop, so that the workers go on
+            count_ = 0;
+            affinity_ = nullptr;
+            placed_ = false;
+            generation_.store(g + 2);
+            throw;
+        }
+        error_ = nullptr;
+        failed_.store(false, std::memory_order_relaxed);
+        next_.store(0, std::memory_order_relaxed);
+        done_.store(0, std::memory_order_relaxed);
+        generation_.store(g + 2);
+        // No more threads woken than the jobs want besides the caller and those looking out.
+        const int wanted =
+            int(std::min<std::size_t>(count - 1, threads_.size())) - spinning_.load();
+        if (wanted > 0 && sleeping_.load() != 0) Wake(generation_, wanted);
+        Work(0);
+        for (std::uint32_t d = done_.load(); d != count; d = done_.load())
+            if (!SpinWhile([&] { return done_.load() == d; })) {
+                waiting_.store(true);
+                if (done_.load() == d) Sleep(done_, d);
+                waiting_.store(false);
+            }
+        if (error_) std::rethrow_exception(error_);
+        return true;
+    }
+
+private:
+    struct TStart {
+        TPool* Pool;
+        int Index;
+    };
+    static void* Start(void* p) {
+        const TStart start = *static_cast<TStart*>(p);
+        delete static_cast<TStart*>(p);
+        start.Pool->Serve(start.Index);
+        return nullptr;
+    }
+
+    // A worker that ran jobs in the last loop looks out for the next one a while; one that found
+    // none (the loop had too few jobs) sleeps until a loop wants it.
+    void Serve(int index) {
+        std::uint32_t seen = 0;
+        TClock::duration worked{0}; // how long the last loop's jobs took here
+        for (;;) {
+            std::uint32_t g = generation_.load();
+            const auto stays = [&] {
+                g = generation_.load();
+                return g == seen || (g & 1) != 0;
+            };
+            if (stays()) {
+                bool found = false;
+                if (worked.count() > 0) {
+                    spinning_.fetch_add(1);
+                    found = SpinWhile(stays,
+                                      std::min<TClock::duration>(kMostSpin, worked * kSpinPerWork));
+                    spinning_.fetch_sub(1);
+                }
+                if (!found) {
+                    sleeping_.fetch_add(1);
+                    while (stays())
+                        Sleep(generation_, g);
+                    sleeping_.fetch_sub(1);
+                }
+            }
+            if (stop_.load()) return;
+            busy_.fetch_add(1);
+            if (generation_.load() == g) {
+                const auto from = TClock::now();
+                worked = Work(index) != 0 ? TClock::now() - from : TClock::duration(0);
+                seen = g;
+            }
+            busy_.fetch_sub(1);
+        }
+    }
+
+    // The jobs of a placed loop by the thread that ran them last time, each not yet taken. The
+    // pool keeps these itself: a worker late for a loop may still look at them after the loop
+    // and its affinity are gone.
+    void Place(TWorkAffinity::TState& affinity) {
+        if (affinity.Thread.size() != count_) // a loop of another size: placed anew
+            affinity.Thread.assign(count_, TWorkAffinity::TState::kNowhere);
+        if (takenSize_ < count_) {
+            taken_ = std::make_unique<std::atomic<std::uint8_t>[]>(count_);
+            takenSize_ = count_;
+        }
+        own_.resize(threads_.size() + 1);
+        for (auto& own : own_)
+            own.clear();
+        for (std::size_t k = 0; k < count_; ++k) {
+            taken_[k].store(0, std::memory_order_relaxed);
+            const std::uint32_t thread = affinity.Thread[k];
+            if (thread < own_.size()) own_[thread].push_back(std::uint32_t(k));
+        }
+    }
+
+    // Takes the loop's jobs until none is left, first those that ran here last time; returns
+    // how many it took.
+    std::size_t Work(int index) {
+        inLoop = true;
+        std::size_t taken = 0;
+        const bool placed = placed_;
+        if (placed)
+            for (std::uint32_t k : own_[std::size_t(index)])
+                if (taken_[k].exchange(1) == 0) RunJob(k, index), ++taken;
+        for (std::size_t k = next_.fetch_add(1); k < count_; k = next_.fetch_add(1))
+            if (!placed || taken_[k].exchange(1) == 0) RunJob(k, index), ++taken;
+        inLoop = false;
+        return taken;
+    }
+
+    void RunJob(std::size_t k, int index) {
+        if (!failed_.load(std::memory_order_relaxed)) {
+            try {
+                (*job_)(k);
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(errorLock_);
+                if (!error_) error_ = std::current_exception();
+                failed_.store(true, std::memory_order_relaxed);
+            }
+        }
+        if (affinity_) affinity_->Thread[k] = std::uint32_t(index);
+        if (done_.fetch_add(1) + 1 == count_ && waiting_.load()) Wake(done_);
+    }
+
+    static thread_local bool inLoop;
+
+    std::vector<pthread_t> threads_;
+    std::mutex loop_; // one loop at a time
+    std::atomic<std::uint32_t> generation_{0};
+    std::atomic<int> busy_{0}, sleeping_{0}, spinning_{0};
+    std::atomic<bool> stop_{false};
+    // The loop now, set up by its caller.
+    const std::function<void(std::size_t)>* job_ = nullptr;
+    std::size_t count_ = 0;
+    TWorkAffinity::TState* affinity_ = nullptr; // only while the loop runs
+    bool placed_ = false;
+    std::vector<std::vector<std::uint32_t>> own_;        // per thread, its jobs of last time
+    std::unique_ptr<std::atomic<std::uint8_t>[]> taken_; // per job of a placed loop
+    std::size_t takenSize_ = 0;
+    std::atomic<std::size_t> next_{0};
+    std::atomic<std::uint32_t> done_{0};
+    std::atomic<bool> failed_{false};
+    std::atomic<bool> waiting_{false}; // the caller sleeps until the last job is done
+    std::mutex errorLock_;
+    std::exception_ptr error_;
+};
+
+thread_local bool TPool::inLoop = false;
+
+int threadCount = 0;  // 0: not chosen yet, one per core
+int threadsAsked = 0; // what the last choice asked for
+// Never destroyed: a worker may still be asleep in it when the process ends.
+TPool* pool = nullptr;
 
 // The CPUs that the cgroup's quota pays for, in whole CPUs rounded up (cgroup v2 cpu.max, at
 // the process's cgroup and every one above it); 0: no quota.
@@ -114,17 +319,6 @@ int QuotaCpus() {
     return least;
 }
 
-void HandOver([[maybe_unused]] void* token) {
-#if defined(GROWSIM_ANNOUNCE_HANDOVER)
-    __tsan_release(token);
-#endif
-}
-void TakeOver([[maybe_unused]] void* token) {
-#if defined(GROWSIM_ANNOUNCE_HANDOVER)
-    __tsan_acquire(token);
-#endif
-}
-
 } // namespace
 
 int CoreCount() {
@@ -140,8 +334,17 @@ int CoreCount() {
 void SetWorkerThreads(int threads) {
     const int count = threads <= 0 ? CoreCount() : threads;
     if (count == threadsAsked && threadCount != 0) return;
-    threadsAsked = threadCount = count;
-    MakePool();
+    threadsAsked = count;
+    delete pool;
+    pool = nullptr;
+    // As many threads as the system lets this process start now (its limits on threads,
+    // processes and address space): the run goes on with those.
+    if (count > 1) pool = new TPool(count);
+    threadCount = pool ? pool->Threads() : 1;
+    if (threadCount == 1) {
+        delete pool;
+        pool = nullptr;
+    }
 }
 
 int WorkerThreads() {
@@ -154,50 +357,35 @@ int WorkerThreadsAsked() {
     return threadsAsked;
 }
 
+TWorkAffinity::TWorkAffinity() : state_(std::make_unique<TState>()) {}
+TWorkAffinity::~TWorkAffinity() = default;
+
 namespace {
 
-template <typename Partitioner>
 void RunJobs(std::size_t count, const std::function<void(std::size_t)>& job,
-             Partitioner& partitioner) {
-    if (WorkerThreads() == 1 || count <= 1) {
-        for (std::size_t k = 0; k < count; ++k)
-            job(k);
+             TWorkAffinity::TState* affinity) {
+    // The done count is 32 bits wide: a loop of more jobs runs in parts.
+    constexpr std::size_t kMost = std::size_t(1) << 30;
+    if (count > kMost) {
+        for (std::size_t from = 0; from < count; from += kMost)
+            RunJobs(
+                std::min(kMost, count - from), [&](std::size_t k) { job(from + k); }, nullptr);
         return;
     }
-    int start = 0, done = 0;
-    HandOver(&start);
-    arena->execute([&] {
-        oneapi::tbb::parallel_for(
-            oneapi::tbb::blocked_range<std::size_t>(0, count, 1),
-            [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
-                TakeOver(&start);
-                for (std::size_t k = range.begin(); k != range.end(); ++k)
-                    job(k);
-                HandOver(&done);
-            },
-            partitioner);
-    });
-    TakeOver(&done);
+    if (WorkerThreads() > 1 && count > 1 && pool->Run(count, job, affinity)) return;
+    for (std::size_t k = 0; k < count; ++k)
+        job(k);
 }
 
 } // namespace
 
-struct TWorkAffinity::TState {
-    oneapi::tbb::affinity_partitioner Partitioner;
-};
-
-TWorkAffinity::TWorkAffinity() : state_(std::make_unique<TState>()) {}
-TWorkAffinity::~TWorkAffinity() = default;
-
 void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& job) {
-    // One task a job: the jobs are already sized by their callers, and idle threads steal.
-    oneapi::tbb::simple_partitioner partitioner;
-    RunJobs(count, job, partitioner);
+    RunJobs(count, job, nullptr);
 }
 
 void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& job,
                  TWorkAffinity& affinity) {
-    RunJobs(count, job, affinity.state_->Partitioner);
+    RunJobs(count, job, affinity.state_.get());
 }
 
 } // namespace growsim

@@ -37,9 +37,10 @@ public:
     TWorkAffinity(const TWorkAffinity&) = delete;
     TWorkAffinity& operator=(const TWorkAffinity&) = delete;
 
+    struct TState; // the pool's own
+
 private:
     friend void ParallelFor(std::size_t, const std::function<void(std::size_t)>&, TWorkAffinity&);
-    struct TState;
     std::unique_ptr<TState> state_;
 };
 void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& job,

@@ -4,7 +4,6 @@
 #include "common/Settings.h"
 #include "common/TextEncoding.h"
 #include "common/Version.h"
-#include "common/WholeFiles.h"
 #include "model/ChromosomeFile.h"
 #include "model/StateFile.h"
 #include "render/Pictures.h"
@@ -12,19 +11,19 @@
 #include "ui/FileWatch.h"
 #include "ui/FrameRecorder.h"
 #include "ui/PaintBox.h"
+#include "ui/PictureExport.h"
 #include "ui/RecentFiles.h"
+#include "ui/RunState.h"
 #include "ui/plot_f.h"
 #include "ui/settings_f.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
-#include <QBuffer>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -33,7 +32,6 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
-#include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -50,7 +48,6 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
-#include <QSvgGenerator>
 #include <QSvgRenderer>
 #include <QTimer>
 #include <QToolBar>
@@ -87,12 +84,6 @@ QPixmap Icon(const QString& resource) {
     return pixmap;
 }
 
-// settings.ini's sections beside the window's own two.
-const char* const kPlotSection = "PlotForm";
-// A burst of writes (an editor's save, a copy) settles within this long.
-
-// What the followed file holds, to tell its own change from that of another file of its
-// folder; empty while it cannot be read.
 const char* const kIcons[9] = {"0-open",    "1-settings", "2-run",  "3-pause", "4-reload",
                                "5-zoom-in", "6-zoom-out", "7-help", "8-page"};
 
@@ -320,51 +311,11 @@ void TMainForm::InstallDialogs() {
         return dialog->selectedFiles().front();
     };
 
-    ChooseExportFile = [this]() -> QString {
-        QString filter;
-        QString path = QFileDialog::getSaveFileName(
-            this, "Сохранить рисунок", QString::fromStdString(WorkDir),
-            "Рисунок PNG (*.png);;Рисунок SVG (*.svg)", &filter, QFileDialog::DontConfirmOverwrite);
-        // A name without an extension gets the one of the chosen kind.
-        if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
-            path += filter.contains("svg") ? ".svg" : ".png";
-        return path;
-    };
+    ChooseExportFile = [this] { return AskExportFile(this, QString::fromStdString(WorkDir)); };
     ChooseExportSize = [this](QSize& size, TBackground& background) {
-        QDialog dialog(this);
-        dialog.setObjectName("ExportSizeDialog");
-        dialog.setWindowTitle("Размер рисунка");
-        auto* form = new QFormLayout(&dialog);
-        auto* edit = new QLineEdit(QString("%1x%2").arg(size.width()).arg(size.height()));
-        edit->setObjectName("SizeEdit");
-        auto* backgrounds = new QComboBox;
-        backgrounds->setObjectName("BackgroundBox");
-        backgrounds->addItems({"шахматная доска, как на экране", "белый", "прозрачный"});
-        backgrounds->setCurrentIndex(int(background));
-        form->addRow("Ширина и высота в точках:", edit);
-        form->addRow("Фон:", backgrounds);
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-        form->addRow(buttons);
-        connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-        connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-        if (dialog.exec() != QDialog::Accepted) return false;
-        int w = 0, h = 0;
-        if (!ParsePictureSize(edit->text().toStdString(), w, h)) {
-            ShowMessage(QString("Размер рисунка задаётся как ШИРИНАxВЫСОТА, от 1 до %1 точек.")
-                            .arg(kMaxPictureSide));
-            return false;
-        }
-        size = QSize(w, h);
-        background = TBackground(backgrounds->currentIndex());
-        return true;
+        return AskExportSize(this, size, background, ShowMessage);
     };
-    ChooseStateFile = [this]() {
-        QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить состояние"),
-                                                    QString::fromStdString(WorkDir),
-                                                    QStringLiteral("Состояние (*.gstate)"));
-        if (!path.isEmpty() && !IsStateFile(path)) path += kStateExtension;
-        return path;
-    };
+    ChooseStateFile = [this] { return AskStateFile(this, QString::fromStdString(WorkDir)); };
     ChooseRecordFolder = [this]() {
         return QFileDialog::getExistingDirectory(this, QStringLiteral("Папка для кадров"),
                                                  QString::fromStdString(WorkDir));
@@ -480,13 +431,7 @@ void TMainForm::ReadSettings() {
     restored_ = QRect(pos(), size());
     ReadFrom(ini);
 
-    const char* p = kPlotSection;
-    plotShown_ = ini.ReadBool(p, "Visible", false);
-    PlotForm->LogScaleBox->setChecked(ini.ReadBool(p, "LogScale", false));
-    if (ini.ReadString(p, "Left") && ini.ReadString(p, "Top"))
-        plotBounds_ = QRect(ini.ReadInteger(p, "Left", 0), ini.ReadInteger(p, "Top", 0),
-                            ini.ReadInteger(p, "Width", PlotForm->width()),
-                            ini.ReadInteger(p, "Height", PlotForm->height()));
+    PlotForm->ReadFrom(ini);
     WatchAction->setChecked(TFileWatch::EnabledIn(ini));
     Recent->ReadFrom(ini);
 }
@@ -505,19 +450,7 @@ bool TMainForm::WriteSettings(std::string& reason) {
     ini.WriteInteger(m, "Top", restored_.y());
     WriteTo(ini);
 
-    // The plot window's place once it has one: where it was last shown, or as read.
-    const char* p = kPlotSection;
-    const QRect plot = plotBounds_.isValid() ? plotBounds_
-                       : plotPlaced_         ? QRect(PlotForm->pos(), PlotForm->size())
-                                             : QRect();
-    if (plot.isValid()) {
-        ini.WriteInteger(p, "Left", plot.x());
-        ini.WriteInteger(p, "Top", plot.y());
-        ini.WriteInteger(p, "Width", plot.width());
-        ini.WriteInteger(p, "Height", plot.height());
-    }
-    ini.WriteBool(p, "Visible", PlotForm->isVisible());
-    ini.WriteBool(p, "LogScale", PlotForm->LogScaleBox->isChecked());
+    PlotForm->WriteTo(ini);
     TFileWatch::WriteEnabled(ini, WatchAction->isChecked());
     Recent->WriteTo(ini);
     return ini.Save(reason);
@@ -538,7 +471,7 @@ void TMainForm::showEvent(QShowEvent* e) {
     if (centred_) return;
     centred_ = true;
     Centre(OuterBounds().size());
-    if (plotShown_) QTimer::singleShot(0, this, [this] { PlotActionExecute(); });
+    if (PlotForm->ShownAtStart()) QTimer::singleShot(0, this, [this] { PlotActionExecute(); });
     // No event tells when the window manager has put its frame round the window: looked for
     // a little while, every 50 ms, until it is there.
     auto* watch = new QTimer(this);
@@ -779,29 +712,12 @@ void TMainForm::Census() {
     PlotForm->SeriesChanged();
 }
 
-bool TMainForm::IsStateFile(const QString& fileName) {
-    return fileName.endsWith(QLatin1String(kStateExtension), Qt::CaseInsensitive);
-}
-
 bool TMainForm::LoadStateFile(const QString& fileName) {
-    const QString name = fileName;
     ResetTask();
-    const std::string path = QFile::encodeName(name).toStdString();
-    std::string bytes;
-    if (int err = ReadWholeFile(path, bytes)) {
-        ShowMessage(QString::fromStdString(ReadFailure(path, err).Text("\n")));
-        return false;
-    }
     TLoadedState state;
-    std::string reason;
-    try {
-        reason = ReadRunState(bytes, ProcessRandom(), state);
-    } catch (const std::bad_alloc&) {
-        reason = "недостаточно памяти";
-    }
-    if (!reason.empty()) {
-        ShowMessage(QStringLiteral("Файл состояния \"%1\" не принят: %2")
-                        .arg(name, QString::fromStdString(reason)));
+    QString message;
+    if (!OpenStateFile(fileName, state, message)) {
+        ShowMessage(message);
         return false;
     }
     TSeries series;
@@ -817,7 +733,7 @@ bool TMainForm::LoadStateFile(const QString& fileName) {
     for (const std::string& n : state.Names)
         ChromosomesComboBox->addItem(QString::fromStdString(n));
     Census(); // the moment itself, unless the series has it
-    ShowLoaded(name);
+    ShowLoaded(fileName);
     ChromosomesComboBox->setCurrentIndex(SeededIndex); // shown only: nothing is seeded
     Repaint();
     return true;
@@ -834,14 +750,7 @@ bool TMainForm::SaveState(const QString& path, QString& error) {
     setup.Energy = EnergyPerCycle;
     setup.MaxBodies = MaxItemsCount;
     setup.Cycles = StepCount();
-    TOutputFile file;
-    int err = file.Open(QFile::encodeName(path).toStdString());
-    if (!err)
-        err = WriteRunState(*Task(), setup, StepCount(), &Run->Series(),
-                            [&file](std::string_view text) { return file.Write(text); });
-    if (!err) err = file.Commit();
-    if (err) error = QString::fromStdString(SystemReason(err));
-    return err == 0;
+    return SaveStateFile(path, *Task(), setup, StepCount(), Run->Series(), error);
 }
 
 void TMainForm::SaveStateActionExecute() {
@@ -857,22 +766,7 @@ void TMainForm::SaveStateActionExecute() {
 }
 
 void TMainForm::PlotActionExecute() {
-    if (!PlotForm->isVisible()) {
-        if (plotBounds_.isValid()) {
-            PlotForm->move(plotBounds_.topLeft());
-            PlotForm->resize(plotBounds_.size());
-        } else {
-            // The first time beside the main window.
-            const QRect outer = OuterBounds();
-            PlotForm->move(outer.right() + 1, outer.top());
-        }
-        plotBounds_ = QRect();
-        plotPlaced_ = true;
-    }
-    PlotForm->show();
-    PlotForm->raise();
-    PlotForm->activateWindow();
-    PlotForm->Redraw();
+    PlotForm->ShowBeside(OuterBounds());
 }
 
 void TMainForm::RecordActionExecute() {
@@ -1085,41 +979,8 @@ QImage TMainForm::RenderOn(const TView& view, TBackground background) const {
 bool TMainForm::ExportPicture(const QString& path, QSize size, QString& error,
                               TBackground background) {
     if (!Task()) return false;
-    TView view = CurrentView();
-    // Encoded in memory, then written by the checked writer: a full disk leaves the old file
-    // as it was and is reported.
-    QByteArray bytes;
-    if (QFileInfo(path).suffix().compare("svg", Qt::CaseInsensitive) != 0) {
-        // A larger picture shows the same region with more pixels, a smaller one with fewer.
-        view = ScaledView(view, size.width(), size.height());
-        if (!EncodePng(RenderOn(view, background), bytes)) {
-            error = QStringLiteral("недостаточно памяти для рисунка %1×%2")
-                        .arg(size.width())
-                        .arg(size.height());
-            return false;
-        }
-    } else {
-        // A vector file keeps the positions between pixels: the world through the view's
-        // transform, unrounded.
-        view.Exact = true;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QSvgGenerator svg;
-        svg.setOutputDevice(&buffer);
-        svg.setSize(QSize(view.Width, view.Height));
-        svg.setViewBox(QRect(0, 0, view.Width, view.Height));
-        svg.setTitle("growsim");
-        QPainter painter(&svg);
-        DrawScene(painter, *Task(), view, DrawSettings(), BackTile);
-        painter.end();
-    }
-    if (int err =
-            WriteFileAtomically(QFile::encodeName(path).toStdString(),
-                                std::string_view(bytes.constData(), std::size_t(bytes.size())))) {
-        error = QString::fromStdString(SystemReason(err));
-        return false;
-    }
-    return true;
+    return ExportScene(*Task(), CurrentView(), DrawSettings(), BackTile, path, size, background,
+                       error);
 }
 
 void TMainForm::ExportActionExecute() {

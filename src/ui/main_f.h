@@ -165,7 +165,6 @@ public:
     // A state file (by its extension, .gstate) opened as a chromosome file is: the run as it
     // was saved, from the cycle it stood at. False, with the message, when it is refused.
     bool LoadStateFile(const QString& fileName);
-    static bool IsStateFile(const QString& fileName);
     bool SaveState(const QString& path, QString& error);
     void RecordActionExecute();
     void WatchActionExecute();
@@ -276,9 +275,6 @@ private:
     bool outerFitted_ = false;
     bool closing_ = false;
     QImage frame_;              // the off-screen picture, kept while the size stays
-    bool plotShown_ = false;    // the plot window was open when the settings were read
-    QRect plotBounds_;          // as read, until the plot window is shown
-    bool plotPlaced_ = false;   // shown in this run: its own bounds count
     bool reloadFailed_ = false; // the followed file's last reload showed its message
 };
 

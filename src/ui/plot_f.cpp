@@ -1,5 +1,7 @@
 #include "ui/plot_f.h"
 
+#include "common/IniFile.h"
+
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -11,6 +13,7 @@ namespace growsim {
 namespace {
 const TSeries kNoSeries;
 constexpr int kRefreshMs = 250;
+const char* const kSection = "PlotForm";
 } // namespace
 
 TPlotForm::TPlotForm(QWidget* owner) : QWidget(owner, Qt::Window) {
@@ -57,6 +60,45 @@ void TPlotForm::SeriesChanged() {
 void TPlotForm::Redraw() {
     stale_ = false;
     FillSeriesChart(*Chart(), series_ ? *series_ : kNoSeries, kinds_, LogScaleBox->isChecked());
+}
+
+void TPlotForm::ReadFrom(const TIniFile& ini) {
+    shownAtStart_ = ini.ReadBool(kSection, "Visible", false);
+    LogScaleBox->setChecked(ini.ReadBool(kSection, "LogScale", false));
+    if (ini.ReadString(kSection, "Left") && ini.ReadString(kSection, "Top"))
+        bounds_ = QRect(ini.ReadInteger(kSection, "Left", 0), ini.ReadInteger(kSection, "Top", 0),
+                        ini.ReadInteger(kSection, "Width", width()),
+                        ini.ReadInteger(kSection, "Height", height()));
+}
+
+void TPlotForm::WriteTo(TIniFile& ini) const {
+    // The place once it has one: where it was last shown, or as read.
+    const QRect place = bounds_.isValid() ? bounds_ : placed_ ? QRect(pos(), size()) : QRect();
+    if (place.isValid()) {
+        ini.WriteInteger(kSection, "Left", place.x());
+        ini.WriteInteger(kSection, "Top", place.y());
+        ini.WriteInteger(kSection, "Width", place.width());
+        ini.WriteInteger(kSection, "Height", place.height());
+    }
+    ini.WriteBool(kSection, "Visible", isVisible());
+    ini.WriteBool(kSection, "LogScale", LogScaleBox->isChecked());
+}
+
+void TPlotForm::ShowBeside(const QRect& beside) {
+    if (!isVisible()) {
+        if (bounds_.isValid()) {
+            move(bounds_.topLeft());
+            resize(bounds_.size());
+        } else {
+            move(beside.right() + 1, beside.top());
+        }
+        bounds_ = QRect();
+        placed_ = true;
+    }
+    show();
+    raise();
+    activateWindow();
+    Redraw();
 }
 
 void TPlotForm::showEvent(QShowEvent* e) {

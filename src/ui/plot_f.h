@@ -4,6 +4,7 @@
 
 #include "plot/SeriesChart.h"
 
+#include <QRect>
 #include <QWidget>
 
 class QChart;
@@ -12,6 +13,8 @@ class QCheckBox;
 class QTimer;
 
 namespace growsim {
+
+class TIniFile;
 
 class TPlotForm : public QWidget {
 public:
@@ -30,6 +33,16 @@ public:
     void Redraw();
     QChart* Chart() const;
 
+    // Its section of settings.ini ("PlotForm"): whether it was open, the scale, and its place
+    // once it has had one.
+    void ReadFrom(const TIniFile& ini);
+    void WriteTo(TIniFile& ini) const;
+    // Open when the settings were last written: shown again once the main window is.
+    bool ShownAtStart() const { return shownAtStart_; }
+    // Shown and brought to the front: where it was read or last stood, the first time beside
+    // the main window's outer bounds `beside`.
+    void ShowBeside(const QRect& beside);
+
 protected:
     void showEvent(QShowEvent* e) override;
 
@@ -37,6 +50,9 @@ private:
     const TSeries* series_ = nullptr;
     TChartKinds kinds_;
     bool stale_ = false;
+    bool shownAtStart_ = false;
+    QRect bounds_;        // as read, until the window is shown
+    bool placed_ = false; // shown in this run: its own bounds count
 };
 
 } // namespace growsim

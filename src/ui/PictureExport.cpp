@@ -1,0 +1,99 @@
+#include "ui/PictureExport.h"
+
+#include "common/MyFunc.h"
+#include "common/WholeFiles.h"
+#include "render/SceneRenderer.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QSvgGenerator>
+
+namespace growsim {
+
+bool ExportScene(const TTask& task, const TView& shown, const TDrawSettings& settings,
+                 const QImage& tile, const QString& path, QSize size, TPictureBackground background,
+                 QString& error) {
+    TView view = shown;
+    QByteArray bytes;
+    if (QFileInfo(path).suffix().compare("svg", Qt::CaseInsensitive) != 0) {
+        // A larger picture shows the same region with more pixels, a smaller one with fewer.
+        view = ScaledView(view, size.width(), size.height());
+        if (!EncodePng(RenderOnBackground(task, view, settings, tile, background), bytes)) {
+            error = QStringLiteral("недостаточно памяти для рисунка %1×%2")
+                        .arg(size.width())
+                        .arg(size.height());
+            return false;
+        }
+    } else {
+        // A vector file keeps the positions between pixels: the world through the view's
+        // transform, unrounded.
+        view.Exact = true;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QSvgGenerator svg;
+        svg.setOutputDevice(&buffer);
+        svg.setSize(QSize(view.Width, view.Height));
+        svg.setViewBox(QRect(0, 0, view.Width, view.Height));
+        svg.setTitle("growsim");
+        QPainter painter(&svg);
+        DrawScene(painter, task, view, settings, tile);
+        painter.end();
+    }
+    if (int err =
+            WriteFileAtomically(QFile::encodeName(path).toStdString(),
+                                std::string_view(bytes.constData(), std::size_t(bytes.size())))) {
+        error = QString::fromStdString(SystemReason(err));
+        return false;
+    }
+    return true;
+}
+
+QString AskExportFile(QWidget* parent, const QString& folder) {
+    QString filter;
+    QString path = QFileDialog::getSaveFileName(parent, "Сохранить рисунок", folder,
+                                                "Рисунок PNG (*.png);;Рисунок SVG (*.svg)", &filter,
+                                                QFileDialog::DontConfirmOverwrite);
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += filter.contains("svg") ? ".svg" : ".png";
+    return path;
+}
+
+bool AskExportSize(QWidget* parent, QSize& size, TPictureBackground& background,
+                   const std::function<void(const QString& text)>& tell) {
+    QDialog dialog(parent);
+    dialog.setObjectName("ExportSizeDialog");
+    dialog.setWindowTitle("Размер рисунка");
+    auto* form = new QFormLayout(&dialog);
+    auto* edit = new QLineEdit(QString("%1x%2").arg(size.width()).arg(size.height()));
+    edit->setObjectName("SizeEdit");
+    auto* backgrounds = new QComboBox;
+    backgrounds->setObjectName("BackgroundBox");
+    backgrounds->addItems({"шахматная доска, как на экране", "белый", "прозрачный"});
+    backgrounds->setCurrentIndex(int(background));
+    form->addRow("Ширина и высота в точках:", edit);
+    form->addRow("Фон:", backgrounds);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    form->addRow(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    int w = 0, h = 0;
+    if (!ParsePictureSize(edit->text().toStdString(), w, h)) {
+        tell(QString("Размер рисунка задаётся как ШИРИНАxВЫСОТА, от 1 до %1 точек.")
+                 .arg(kMaxPictureSide));
+        return false;
+    }
+    size = QSize(w, h);
+    background = TPictureBackground(backgrounds->currentIndex());
+    return true;
+}
+
+} // namespace growsim

@@ -1,0 +1,57 @@
+#include "ui/RunState.h"
+
+#include "common/MyFunc.h"
+#include "common/WholeFiles.h"
+#include "model/ChromosomeFile.h"
+#include "model/Cromosome_u.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <new>
+#include <string>
+
+namespace growsim {
+
+bool IsStateFile(const QString& fileName) {
+    return fileName.endsWith(QLatin1String(kStateExtension), Qt::CaseInsensitive);
+}
+
+bool OpenStateFile(const QString& fileName, TLoadedState& state, QString& message) {
+    const std::string path = QFile::encodeName(fileName).toStdString();
+    std::string bytes;
+    if (int err = ReadWholeFile(path, bytes)) {
+        message = QString::fromStdString(ReadFailure(path, err).Text("\n"));
+        return false;
+    }
+    std::string reason;
+    try {
+        reason = ReadRunState(bytes, ProcessRandom(), state);
+    } catch (const std::bad_alloc&) {
+        reason = "недостаточно памяти";
+    }
+    if (reason.empty()) return true;
+    message = QStringLiteral("Файл состояния \"%1\" не принят: %2")
+                  .arg(fileName, QString::fromStdString(reason));
+    return false;
+}
+
+bool SaveStateFile(const QString& path, const TTask& task, const TRunSetup& setup,
+                   std::int64_t cycle, const TSeries& series, QString& error) {
+    TOutputFile file;
+    int err = file.Open(QFile::encodeName(path).toStdString());
+    if (!err)
+        err = WriteRunState(task, setup, cycle, &series,
+                            [&file](std::string_view text) { return file.Write(text); });
+    if (!err) err = file.Commit();
+    if (err) error = QString::fromStdString(SystemReason(err));
+    return err == 0;
+}
+
+QString AskStateFile(QWidget* parent, const QString& folder) {
+    QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Сохранить состояние"),
+                                                folder, QStringLiteral("Состояние (*.gstate)"));
+    if (!path.isEmpty() && !IsStateFile(path)) path += kStateExtension;
+    return path;
+}
+
+} // namespace growsim
