@@ -104,7 +104,9 @@ TEST(CliTest, AWrongCommandLineGivesOneLineAndStatusTwo) {
              "run '" + file + "' --cycles x", "run '" + file + "' --start NOPE", "run",
              "frobnicate", "run '" + file + "' --dump /nonexistent-dir/out.json",
              "run '" + file + "' --energy 1.5", "run '" + file + "' --lanes 3",
-             "run '" + file + "' --checkpoint - --checkpoint-every 5"}) {
+             "run '" + file + "' --checkpoint - --checkpoint-every 5",
+             "run '" + file + "' --max-memory 12Q", "run '" + file + "' --max-memory 0",
+             "run '" + file + "' --max-memory 99999999999T", "run '" + file + "' --max-memory M"}) {
         CliResult r = RunCli(args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
@@ -285,4 +287,24 @@ TEST(CliTest, ThreadsThatCannotStartAreDoneWithout) {
     CliResult one = RunCli(run + " --threads 1");
     ASSERT_EQ(one.status, 0) << one.err;
     EXPECT_EQ(limited.out, one.out);
+}
+
+// A memory limit is kept as the memory is taken, not only after a cycle: a run that would pass
+// it ends in the cycle that would, as any want of memory does; a run within it is the run
+// without it, bit for bit.
+TEST(CliTest, AMemoryLimitEndsTheRunWhereItWouldPassIt) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "sanitizer builds take their shadow memory as data: no limit fits them";
+#endif
+    const std::string run = "run '" GROWSIM_SOURCE_DIR "/examples/population.chr' --energy 10000 "
+                            "--cycles 500 --max-bodies 0 --threads 2";
+    CliResult capped = RunCli(run + " --max-memory 16M --dump -");
+    EXPECT_EQ(capped.status, 3) << capped.err;
+    EXPECT_EQ(capped.out, "");
+    EXPECT_EQ(std::count(capped.err.begin(), capped.err.end(), '\n'), 1) << capped.err;
+    EXPECT_NE(capped.err.find("out of memory"), std::string::npos) << capped.err;
+    CliResult within = RunCli(run + " --max-memory 4G --dump -");
+    CliResult free = RunCli(run + " --dump -");
+    ASSERT_EQ(within.status, 0) << within.err;
+    EXPECT_EQ(within.out, free.out);
 }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -61,6 +62,20 @@ const char* const kPlan = R"({
   "outputs": ["dump", "png", "series"],
   "size": "120x90", "fit": true
 })";
+
+// A plan's list of the whole numbers from 1 to n, and one of n nulls.
+std::string Numbers(int n) {
+    std::string list = "[1";
+    for (int k = 2; k <= n; ++k)
+        list += "," + std::to_string(k);
+    return list + "]";
+}
+std::string Nulls(int n) {
+    std::string list = "[null";
+    for (int k = 2; k <= n; ++k)
+        list += ",null";
+    return list + "]";
+}
 
 } // namespace
 
@@ -155,6 +170,14 @@ TEST_F(SweepTest, ABadPlanIsRefusedBeforeAnyRun) {
         {"{\"files\": [\"colony.chr\"], \"outputs\": [\"movie\"]}", "not \"movie\""},
         {"{\"files\": [\"colony.chr\"], \"size\": \"big\"}", "\"size\" takes \"WxH\""},
         {"{\"files\": [\"colony.chr\", \"gone.chr\"]}", "no such file"},
+        // More runs than a sweep numbers, and a product past 64 bits that would wrap round.
+        {"{\"files\": [\"colony.chr\"], \"cycles\": " + Numbers(1001) +
+             ", \"energy\": " + Numbers(1000) + "}",
+         "more than 1000000 runs"},
+        {"{\"files\": [\"colony.chr\"], \"cycles\": " + Numbers(70000) +
+             ", \"energy\": " + Numbers(70000) + ", \"max_bodies\": " + Numbers(70000) +
+             ", \"start\": " + Nulls(70000) + "}",
+         "more than 1000000 runs"},
     };
     for (const auto& c : cases) {
         Write("plan.json", c.plan);
@@ -201,6 +224,38 @@ TEST_F(SweepTest, TasksOverGnuParallelMergeIntoTheSameTable) {
     EXPECT_EQ(Timeless("spread"), Timeless("local"));
 }
 
+// A merge with nothing to gather, or with a record it cannot read, fails and writes no table;
+// a record that lacks what only a finished run knows leaves those cells empty.
+TEST_F(SweepTest, AMergeOfNoRunOrOfADamagedRecordFails) {
+    fs::create_directories(dir_ / "none" / "runs");
+    CliResult none = RunCli("sweep-merge " + Q("none"));
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("no run in"), std::string::npos) << none.err;
+    EXPECT_FALSE(fs::exists(dir_ / "none" / "summary.csv"));
+
+    const auto record = [&](const std::string& text) {
+        fs::create_directories(dir_ / "some" / "runs" / "000000");
+        Write("some/runs/000000/run.json", text);
+        return RunCli("sweep-merge " + Q("some"));
+    };
+    for (const char* damaged :
+         {R"({"of": 1, "status": "ok"})", R"({"run": 0, "of": 1})", R"({"run": 1, "of": 1,
+         "status": "ok"})",
+          R"({"run": -1, "of": 1, "status": "ok"})", R"([0, 1])"}) {
+        CliResult r = record(damaged);
+        EXPECT_EQ(r.status, 2) << damaged;
+        EXPECT_NE(r.err.find("is damaged"), std::string::npos) << damaged << ": " << r.err;
+        EXPECT_FALSE(fs::exists(dir_ / "some" / "summary.csv")) << damaged;
+    }
+    CliResult sparse = record(R"({"run": 0, "of": 1, "status": "ok"})");
+    EXPECT_EQ(sparse.status, 0) << sparse.err;
+    const auto rows = Summary("some");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1][0], "0");
+    EXPECT_EQ(rows[1][6], "ok");
+    EXPECT_EQ(rows[1][1], "");
+}
+
 // A sweep killed at any moment and started again finishes exactly the missing runs, a run with
 // a checkpoint from there, and ends as the sweep that was never killed.
 TEST_F(SweepTest, AKilledSweepResumesFromItsCheckpoints) {
@@ -239,6 +294,60 @@ TEST_F(SweepTest, AKilledSweepResumesFromItsCheckpoints) {
         EXPECT_FALSE(fs::exists(dir_ / "killed/runs" / run / "checkpoint.gstate"));
     }
     EXPECT_EQ(Timeless("killed"), Timeless("straight"));
+}
+
+// A folder holds the runs of one plan: the plan edited before the sweep is started again, or
+// another plan into the same folder, is refused before any run, and nothing in it changes; the
+// same plan with other comments and spacing goes on.
+TEST_F(SweepTest, AFolderTakesTheRunsOfOnePlanOnly) {
+    const char* plan = R"({"files": ["colony.chr"], "cycles": [40], "energy": [20, 30]})";
+    Write("plan.json", plan);
+    ASSERT_EQ(RunCli("sweep " + Q("plan.json") + " --out " + Q("out")).status, 0);
+    const std::string summary = ReadAll(dir_ / "out" / "summary.csv");
+    for (const char* other :
+         {R"({"files": ["colony.chr"], "cycles": [40], "energy": [20, 31]})",
+          R"({"files": ["plant.chr"], "cycles": [40], "energy": [20, 30]})",
+          R"({"files": ["colony.chr"], "cycles": [40], "energy": [20, 30], "fit": true})"}) {
+        Write("plan.json", other);
+        CliResult r = RunCli("sweep " + Q("plan.json") + " --out " + Q("out"));
+        EXPECT_EQ(r.status, 2) << other;
+        EXPECT_NE(r.err.find("holds the runs of another plan"), std::string::npos) << r.err;
+        EXPECT_EQ(ReadAll(dir_ / "out" / "summary.csv"), summary) << other;
+        EXPECT_FALSE(fs::exists(dir_ / "out" / "runs" / "000002")) << other;
+    }
+    Write("plan.json", "// the same runs\n{\"energy\": [20, 30],\n \"cycles\": [40], "
+                       "\"files\": [\"colony.chr\"]}");
+    EXPECT_EQ(RunCli("sweep " + Q("plan.json") + " --out " + Q("out")).status, 0);
+}
+
+// The runner replaced on disk while a sweep runs (an update, a rebuild): every later run is
+// still the sweep's own program, and ok.
+TEST_F(SweepTest, ARunnerReplacedDuringASweepRunsOn) {
+    Write("plan.json", R"({"files": ["population.chr"], "cycles": [300],
+                           "energy": [400, 500, 600, 700], "max_bodies": [0]})");
+    const fs::path runner = dir_ / "growsim-cli";
+    fs::copy_file(GROWSIM_CLI_PATH, runner);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const std::string sweep = "'" + runner.string() + "' sweep " + Q("plan.json") +
+                                  " --jobs 1 --out " + Q("out") + " >/dev/null 2>&1";
+        ::execl("/bin/sh", "sh", "-c", sweep.c_str(), nullptr);
+        ::_exit(127);
+    }
+    const fs::path first = dir_ / "out" / "runs" / "000000" / "run.json";
+    for (int i = 0; i < 20000 && !fs::exists(first); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // Gone, and something else in its place.
+    fs::remove(runner);
+    fs::copy_file("/bin/false", runner);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const auto rows = Summary("out");
+    ASSERT_EQ(rows.size(), 5u);
+    for (std::size_t r = 1; r < rows.size(); ++r)
+        EXPECT_EQ(rows[r][6], "ok") << r << ": " << rows[r].back();
 }
 
 // A run continued from any of its checkpoints ends where the run ends; what the state keeps

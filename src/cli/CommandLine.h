@@ -32,7 +32,14 @@ struct TRunOptions {
     int Threads = 0; // 0: one per core
     std::optional<std::int64_t> ParallelFrom;
     int Lanes = 0; // 0: the widest the processor has
+    // The most memory the run may take (its data: bodies, points, buffers), in bytes; none:
+    // what the system gives.
+    std::optional<std::uint64_t> MaxMemory;
 };
+
+// A size in bytes: a whole number, or one followed by K, M, G or T (KiB to TiB); false for
+// anything else, or past 2^64.
+bool ParseByteSize(const std::string& text, std::uint64_t& bytes);
 
 // One line on standard error saying what is wrong with the command line, then exit status 2.
 [[noreturn]] void CommandLineError(const std::string& what);

@@ -27,6 +27,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace growsim {
@@ -142,6 +143,20 @@ TOutputs PrepareOutputs(const TRunOptions& o) {
     if (asked > 0) std::cerr << ", asking for " << asked << " bytes";
     std::cerr << '\n';
     std::exit(3);
+}
+
+// No more memory than `bytes` from here on, the threads' stacks and what is taken already
+// included: the system refuses an allocation past it, which ends the run as any want of memory
+// does, at once and not only after the cycle.
+void LimitMemory(std::uint64_t bytes) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_DATA, &limit) != 0)
+        CommandLineError(std::string("--max-memory: ") + std::strerror(errno));
+    const rlim_t wanted =
+        bytes > std::uint64_t(RLIM_INFINITY - 1) ? RLIM_INFINITY - 1 : rlim_t(bytes);
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+    if (::setrlimit(RLIMIT_DATA, &limit) != 0)
+        CommandLineError(std::string("--max-memory: ") + std::strerror(errno));
 }
 
 std::size_t StartIndex(const TRunOptions& o, const std::vector<std::string>& names) {
@@ -438,6 +453,7 @@ int RunCommand(const TRunOptions& o) {
                   << WorkerThreadsAsked() << " threads start; going on with " << WorkerThreads()
                   << " (the result is the same)\n";
     if (o.ParallelFrom) SetParallelGrowthFrom(std::size_t(*o.ParallelFrom));
+    if (o.MaxMemory) LimitMemory(*o.MaxMemory);
     const TSettings settings = o.Settings ? ReadSettingsOrExit(*o.Settings) : TSettings{};
     const auto load = [&](TRandom& random) {
         return o.Resume ? ResumeOrExit(o.File, random) : LoadOrExit(o.File, settings, random);

@@ -7,8 +7,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 namespace growsim {
 
@@ -34,6 +37,29 @@ struct TRow {
 std::string Number(std::int64_t n) {
     return std::to_string(n);
 }
+
+} // namespace
+
+bool ParseByteSize(const std::string& text, std::uint64_t& bytes) {
+    std::string digits = text;
+    unsigned shift = 0;
+    if (!digits.empty()) {
+        const char unit = digits.back();
+        const std::string units = "KMGT";
+        if (const auto at = units.find(char(std::toupper(unsigned(char(unit)))));
+            at != std::string::npos) {
+            shift = 10 * unsigned(at + 1);
+            digits.pop_back();
+        }
+    }
+    std::uint64_t n = 0;
+    if (!ParseNumber(digits, n)) return false;
+    if (shift > 0 && n > (std::numeric_limits<std::uint64_t>::max() >> shift)) return false;
+    bytes = n << shift;
+    return true;
+}
+
+namespace {
 
 const std::vector<TRow>& Rows() {
     using K = TKind;
@@ -62,6 +88,15 @@ const std::vector<TRow>& Rows() {
              Number(d.MaxPoints) + ")", false, true,
          [](TRunOptions& o, const std::string& t) {
              o.MaxPoints = WholeAtLeast<std::int64_t>("--max-points", 0, t);
+         }},
+        {"--max-memory", "SIZE", K::Value, "end with exit status 3 where the run would take more than SIZE of\n"
+             "memory: bytes, or with K, M, G or T (KiB to TiB); checked as the memory is\n"
+             "taken, unlike the limits above, which are checked after each cycle (none)", true, true,
+         [](TRunOptions& o, const std::string& t) {
+             std::uint64_t bytes = 0;
+             if (!ParseByteSize(t, bytes) || bytes == 0)
+                 CommandLineError("--max-memory takes a size such as 512M or 2G, not " + t);
+             o.MaxMemory = bytes;
          }},
         {"--settings", "PATH", K::Value, "take defaults from this settings file (read only)", true, true,
          [](TRunOptions& o, const std::string& t) { o.Settings = t; }},

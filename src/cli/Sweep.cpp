@@ -48,6 +48,14 @@ using json = nlohmann::ordered_json;
 constexpr const char* kRunFile = "run.json";
 constexpr const char* kCheckpointFile = "checkpoint.gstate";
 constexpr const char* kResultFile = ".result.json"; // the run's own record of its end
+// The most runs a plan may make: each has a folder named by its six-digit number.
+constexpr std::size_t kMaxRuns = 1000000;
+constexpr const char* kPlanFile = "sweep-plan.json"; // the plan the folder's runs are of
+
+// The columns of summary.csv, each a key of a run's record.
+constexpr const char* kRecordKeys[] = {"run",        "file",   "start",      "cycles", "energy",
+                                       "max_bodies", "status", "cycles_run", "bodies", "active",
+                                       "points",     "limit",  "seconds",    "message"};
 
 // A plan as read and checked: the lists, and what every run draws and writes.
 struct TPlan {
@@ -62,10 +70,42 @@ struct TPlan {
     bool Fit = false, Wire = false, Directions = false;
     std::int64_t CheckpointEvery = 0;
 
+    // The product of the lists' lengths; 0 where it passes kMaxRuns.
     std::size_t RunCount() const {
-        return Files.size() * Starts.size() * Cycles.size() * Energies.size() * MaxBodies.size();
+        std::size_t count = 1;
+        for (std::size_t n :
+             {Files.size(), Starts.size(), Cycles.size(), Energies.size(), MaxBodies.size()})
+            if (__builtin_mul_overflow(count, n, &count) || count > kMaxRuns) return 0;
+        return count;
     }
 };
+
+// What makes the runs of a plan, as a record in the sweep's folder: a folder holds the runs of
+// one plan only. Comments, spacing and the order of the keys do not count.
+json PlanRecord(const TPlan& plan) {
+    json r;
+    r["files"] = json::array();
+    for (const std::string& f : plan.Files)
+        r["files"].push_back((plan.Folder / f).lexically_normal().string());
+    const auto optional = [](const auto& list) {
+        json a = json::array();
+        for (const auto& v : list)
+            a.push_back(v ? json(*v) : json(nullptr));
+        return a;
+    };
+    r["start"] = optional(plan.Starts);
+    r["cycles"] = plan.Cycles;
+    r["energy"] = optional(plan.Energies);
+    r["max_bodies"] = optional(plan.MaxBodies);
+    r["outputs"] = plan.Outputs;
+    r["size"] = plan.Size ? json(*plan.Size) : json(nullptr);
+    r["settings"] = plan.Settings ? json(*plan.Settings) : json(nullptr);
+    r["fit"] = plan.Fit;
+    r["wire"] = plan.Wire;
+    r["directions"] = plan.Directions;
+    r["checkpoint_every"] = plan.CheckpointEvery;
+    return r;
+}
 
 // One run's values, from its index: files outermost, then start, cycles, energy, max_bodies.
 struct TRunValues {
@@ -231,6 +271,9 @@ TPlan ReadPlan(const std::string& path) {
         const fs::path full = plan.Folder / file;
         if (!fs::is_regular_file(full)) BadPlan(path, "\"files\": no such file " + full.string());
     }
+    if (plan.RunCount() == 0)
+        BadPlan(path, "its lists make more than " + std::to_string(kMaxRuns) +
+                          " runs, the most a sweep takes");
     return plan;
 }
 
@@ -303,6 +346,9 @@ pid_t Spawn(const std::vector<std::string>& args, const fs::path& out, const fs:
     const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (o < 0 || e < 0 || in < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0 || ::dup2(in, 0) < 0)
         ::_exit(126);
+    // The very program that runs the sweep, even where its file has been replaced or removed
+    // since (an update while a long sweep runs); by its path only without /proc.
+    ::execv("/proc/self/exe", argv.data());
     ::execv(argv[0], argv.data());
     ::_exit(127);
 }
@@ -453,24 +499,34 @@ int Merge(const fs::path& dir) {
         if (ReadWholeFile((run / kRunFile).string(), text)) continue; // not done yet
         const std::string damaged = "sweep-merge: " + (run / kRunFile).string() + " is damaged";
         json r = ParseRecord(text);
-        if (r.is_discarded()) CommandLineError(damaged);
-        try {
-            total = std::max(total, r.at("of").get<std::size_t>());
-            records.push_back(std::move(r));
-        } catch (const json::exception&) {
+        // A record names its run and its sweep's size and says how it ended; the rest may be
+        // missing (null in the table).
+        if (!r.is_object() || !r.contains("run") || !r["run"].is_number_unsigned() ||
+            !r.contains("of") || !r["of"].is_number_unsigned() ||
+            r["run"].get<std::size_t>() >= r["of"].get<std::size_t>() || !r.contains("status") ||
+            !r["status"].is_string())
             CommandLineError(damaged);
-        }
+        for (const char* key : kRecordKeys)
+            if (!r.contains(key)) r[key] = nullptr;
+        total = std::max(total, r["of"].get<std::size_t>());
+        records.push_back(std::move(r));
     }
-    std::string csv = "run,file,start,cycles,energy,max_bodies,status,cycles_run,bodies,active,"
-                      "points,limit,seconds,message\n";
+    if (records.empty()) {
+        // Nothing to gather: no table is written, and the merge has not succeeded.
+        std::cerr << "growsim-cli: sweep-merge: no run in " << (dir / "runs").string()
+                  << " is done yet\n";
+        return 1;
+    }
+    std::string csv;
+    for (const char* key : kRecordKeys)
+        csv += std::string(csv.empty() ? "" : ",") + key;
+    csv += "\n";
     bool allOk = true;
     for (const json& r : records) {
         std::string row;
-        for (const char* key :
-             {"run", "file", "start", "cycles", "energy", "max_bodies", "status", "cycles_run",
-              "bodies", "active", "points", "limit", "seconds", "message"}) {
+        for (const char* key : kRecordKeys) {
             if (!row.empty()) row += ",";
-            row += CsvField(r.contains(key) ? FieldText(r[key]) : std::string());
+            row += CsvField(FieldText(r[key]));
         }
         csv += row + "\n";
         allOk = allOk && r["status"] == "ok";
@@ -510,6 +566,18 @@ int SweepCommand(const TSweepOptions& o) {
     if (ec || ::access((out / "runs").c_str(), W_OK) != 0)
         CommandLineError("--out: cannot write into " + (out / "runs").string() +
                          (ec ? ": " + ec.message() : std::string()));
+    // A folder's runs are of one plan: an edited plan, or another sweep's, would mix results
+    // of other values into its table.
+    const std::string described = PlanRecord(plan).dump(2) + "\n";
+    const fs::path planFile = out / kPlanFile;
+    std::string before;
+    if (ReadWholeFile(planFile.string(), before) == 0) {
+        if (before != described)
+            CommandLineError("--out: " + out.string() + " holds the runs of another plan (" +
+                             planFile.string() + "); give a folder of its own");
+    } else if (int err = WriteFileAtomically(planFile.string(), described)) {
+        CommandLineError("cannot write " + planFile.string() + ": " + std::strerror(err));
+    }
     const std::size_t total = plan.RunCount();
     std::vector<TRunValues> todo;
     bool allOk = true;

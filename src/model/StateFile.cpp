@@ -241,6 +241,12 @@ std::string ReadRunState(std::string_view text, TRandom& random, TLoadedState& s
     state = TLoadedState{};
     // The checksum closes the object; it covers everything before it.
     const std::size_t at = text.rfind(kChecksumKey);
+    // What every state file starts with: a file that does and lacks its end was cut short (a
+    // copy or a write that did not finish), which says more than "not a state file".
+    const std::string start = std::string("{\"format\":\"") + kFormat + "\"";
+    const bool ours = text.substr(0, start.size()) == start;
+    constexpr const char* kCutShort = "файл обрезан: запись состояния в нём не закончена";
+    if (ours && at == std::string_view::npos) return kCutShort;
     if (text.substr(0, 1) != "{" || at == std::string_view::npos)
         return "не файл состояния growsim";
     const std::string_view body = text.substr(0, at);
@@ -265,7 +271,11 @@ std::string ReadRunState(std::string_view text, TRandom& random, TLoadedState& s
     const std::string expected = sum.Hex() + "\"}";
     while (!tail.empty() && (tail.back() == '\n' || tail.back() == '\r'))
         tail.remove_suffix(1);
-    if (tail != expected) return "файл повреждён или изменён: контрольная сумма не сходится";
+    if (tail != expected) {
+        if (ours && tail.size() < expected.size() && expected.compare(0, tail.size(), tail) == 0)
+            return kCutShort; // cut inside the checksum
+        return "файл повреждён или изменён: контрольная сумма не сходится";
+    }
     try {
         TRunSetup& s = state.Setup;
         s.FileName = Get<std::string>(doc, "file");
