@@ -99,6 +99,20 @@ TEST(StateFileTest, AFileThatIsNotWholeOrNotOursIsRefused) {
     const std::string broken = reseal([](auto& points) { points[0][3] = 2; });
     // A real where a whole number stands, past any integer's range.
     const std::string huge = reseal([](auto& points) { points[0][3] = 5.5e20; });
+    // A point so far that the square of its distance is infinite; and one just within reach.
+    const std::string far = reseal([](auto& points) { points[1][1] = -1e160; });
+    const std::string farCentre = [&] {
+        auto doc = nlohmann::ordered_json::parse(body + "}");
+        doc["bodies"][0]["x"] = 2e150;
+        std::string text = doc.dump();
+        text.pop_back();
+        return SealedRunState(text);
+    }();
+    {
+        TRandom r;
+        TLoadedState state;
+        EXPECT_EQ(ReadRunState(reseal([](auto& points) { points[1][1] = -1e150; }), r, state), "");
+    }
     // What the cycle cannot grow: a body without points, and an active body whose fixed points
     // are all of them, or one, or two apart; the seed, alone at the start, has none.
     TRandom seedRandom;
@@ -149,6 +163,8 @@ TEST(StateFileTest, AFileThatIsNotWholeOrNotOursIsRefused) {
         {split, "не замыкаются в одно кольцо"},
         {empty, "у части нет точек"},
         {huge, "не целое или вне допустимых значений"},
+        {far, "больше 1e150 по модулю"},
+        {farCentre, "больше 1e150 по модулю"},
         {allFixed, "у активной части закреплены не две соседние точки"},
         {oneFixed, "у активной части закреплены не две соседние точки"},
         {twoApart, "у активной части закреплены не две соседние точки"},

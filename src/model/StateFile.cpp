@@ -17,6 +17,7 @@ namespace {
 using json = nlohmann::ordered_json;
 
 constexpr const char* kFormat = "growsim-state";
+constexpr double kFarthest = 1e150; // the largest coordinate a state may hold, either sign
 constexpr std::string_view kChecksumKey = ",\"checksum\":\"";
 
 // FNV-1a, 64 bits: enough to tell a damaged or edited file, not meant against forgery.
@@ -186,6 +187,13 @@ std::unique_ptr<TBody> BodyOf(const json& b, TTask& task) {
     if (!std::isfinite(body->X) || !std::isfinite(body->Y) || !std::isfinite(body->DirX) ||
         !std::isfinite(body->DirY) || !std::isfinite(body->Energy) || body->Energy < 0)
         throw TRefused{"у части нечисловые координаты или энергия"};
+    // Squares of distances must stay finite, or lengths and cuts turn infinite and the division
+    // never ends: no coordinate beyond kFarthest, which no run comes near.
+    const auto far = [](double v) { return std::fabs(v) > kFarthest; };
+    bool farPoint = far(body->X) || far(body->Y);
+    for (const TBodyPoint& p : body->Points)
+        farPoint = farPoint || far(p.X) || far(p.Y);
+    if (farPoint) throw TRefused{"координаты части больше 1e150 по модулю"};
     return body;
 }
 
