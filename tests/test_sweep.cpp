@@ -320,6 +320,38 @@ TEST_F(SweepTest, AFolderTakesTheRunsOfOnePlanOnly) {
     EXPECT_EQ(RunCli("sweep " + Q("plan.json") + " --out " + Q("out")).status, 0);
 }
 
+// A run past its time limit is stopped and recorded as such, its checkpoint kept; a sweep
+// started again runs the runs that did not end ok once more (a mended file), and a run whose
+// checkpoint is refused starts over instead of failing for good.
+TEST_F(SweepTest, RunsThatDidNotEndOkAreRunAgain) {
+    Write("plan.json", R"({"files": ["population.chr", "bad.chr"], "cycles": [1000000],
+                           "energy": [100], "max_bodies": [0], "run_timeout": 1,
+                           "checkpoint_every": 20})");
+    CliResult first = RunCli("sweep " + Q("plan.json") + " --out " + Q("out"));
+    EXPECT_EQ(first.status, 1) << first.err;
+    auto rows = Summary("out");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1][6], "timeout");
+    EXPECT_NE(rows[1][13].find("time limit of 1 s"), std::string::npos) << rows[1][13];
+    EXPECT_EQ(rows[2][6], "failed");
+
+    // The file mended, and the checkpoint kept for the next try damaged.
+    Write("bad.chr", "PART Root {\nTHRESHOLD 9\n}\n"); // ripe, it stops: nothing active
+    const fs::path checkpoint = dir_ / "out" / "runs" / "000000" / "checkpoint.gstate";
+    ASSERT_TRUE(fs::exists(checkpoint));
+    std::string damaged = ReadAll(checkpoint);
+    damaged[damaged.size() / 2] ^= 1;
+    Write("out/runs/000000/checkpoint.gstate", damaged);
+    CliResult again = RunCli("sweep " + Q("plan.json") + " --out " + Q("out"));
+    EXPECT_EQ(again.status, 1) << again.err;
+    rows = Summary("out");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1][6], "timeout") << rows[1][13]; // not failed on its checkpoint
+    EXPECT_EQ(rows[2][6], "ok") << rows[2][13];
+    const auto record = nlohmann::json::parse(ReadAll(dir_ / "out/runs/000000/run.json"));
+    EXPECT_EQ(record["resumed"], false); // from cycle 0: its checkpoint was refused
+}
+
 // The runner replaced on disk while a sweep runs (an update, a rebuild): every later run is
 // still the sweep's own program, and ok.
 TEST_F(SweepTest, ARunnerReplacedDuringASweepRunsOn) {

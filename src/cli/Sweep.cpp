@@ -36,6 +36,7 @@
 #include <set>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace growsim {
@@ -69,6 +70,7 @@ struct TPlan {
     std::optional<std::string> Size, Settings;
     bool Fit = false, Wire = false, Directions = false;
     std::int64_t CheckpointEvery = 0;
+    std::int64_t RunTimeout = 0; // seconds a run may take; 0: no limit
 
     // The product of the lists' lengths; 0 where it passes kMaxRuns.
     std::size_t RunCount() const {
@@ -263,6 +265,8 @@ TPlan ReadPlan(const std::string& path) {
             plan.Directions = flag(key, value);
         } else if (key == "checkpoint_every") {
             plan.CheckpointEvery = WholeNumber(key, value, path, 1);
+        } else if (key == "run_timeout") {
+            plan.RunTimeout = WholeNumber(key, value, path, 1);
         } else {
             BadPlan(path, "unknown key \"" + key + "\"");
         }
@@ -328,7 +332,25 @@ struct TChild {
     fs::path Dir;
     std::chrono::steady_clock::time_point Started;
     bool Resumed; // from the checkpoint a killed sweep left
+    bool Killed;  // for running past the time limit
 };
+
+// The next run to end, as waitpid(-1) gives it; with a time limit (seconds, 0: none) a run that
+// passes it is killed first, and ends so.
+pid_t WaitForARun(std::map<pid_t, TChild>& running, std::int64_t timeout, int& status) {
+    if (timeout <= 0) return ::waitpid(-1, &status, 0);
+    for (;;) {
+        const pid_t pid = ::waitpid(-1, &status, WNOHANG);
+        if (pid != 0) return pid;
+        const auto now = std::chrono::steady_clock::now();
+        for (auto& [id, child] : running)
+            if (!child.Killed && now - child.Started >= std::chrono::seconds(timeout)) {
+                ::kill(id, SIGKILL);
+                child.Killed = true;
+            }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
 
 pid_t Spawn(const std::vector<std::string>& args, const fs::path& out, const fs::path& err) {
     std::vector<char*> argv;
@@ -584,19 +606,22 @@ int SweepCommand(const TSweepOptions& o) {
     for (std::size_t i = 0; i < total; ++i) {
         if (o.Tasks > 0 && i % std::size_t(o.Tasks) != std::size_t(o.Task)) continue;
         const fs::path dir = out / "runs" / RunName(i);
+        // Done and ok before: skipped. A run that failed, ran out of time or left a damaged
+        // record is run again (from its checkpoint where it has one): what failed it may be
+        // gone (a full disk, a replaced program, a time limit raised); its record stays until
+        // the new one takes its place.
         std::string done;
         if (!ReadWholeFile((dir / kRunFile).string(), done)) {
-            // Done before: skipped, counted as it ended.
-            const json record = ParseRecord(done); // damaged: not ok
-            allOk = allOk && record.is_object() && record.contains("status") &&
-                    record["status"] == "ok";
-            continue;
+            const json record = ParseRecord(done);
+            if (record.is_object() && record.contains("status") && record["status"] == "ok")
+                continue;
         }
         todo.push_back(RunAt(plan, i));
     }
     // The cores this process may use, counted as the worker threads count them.
     const std::size_t jobs = o.Jobs > 0 ? std::size_t(o.Jobs) : std::size_t(CoreCount());
     const int threads = o.Threads > 0 ? o.Threads : 1;
+    const std::int64_t timeout = o.RunTimeout > 0 ? o.RunTimeout : plan.RunTimeout;
     std::map<pid_t, TChild> running;
     std::size_t next = 0, finished = 0;
     while (next < todo.size() || !running.empty()) {
@@ -609,10 +634,11 @@ int SweepCommand(const TSweepOptions& o) {
                                     dir / ".run.err");
             if (pid < 0)
                 CommandLineError(std::string("cannot start a run: ") + std::strerror(errno));
-            running.emplace(pid, TChild{pid, v, dir, std::chrono::steady_clock::now(), resume});
+            running.emplace(pid,
+                            TChild{pid, v, dir, std::chrono::steady_clock::now(), resume, false});
         }
         int status = 0;
-        const pid_t pid = ::waitpid(-1, &status, 0);
+        const pid_t pid = WaitForARun(running, timeout, status);
         if (pid < 0) {
             if (errno == EINTR) continue;
             CommandLineError(std::string("waiting for a run: ") + std::strerror(errno));
@@ -626,8 +652,23 @@ int SweepCommand(const TSweepOptions& o) {
         std::string resultText, stderrText;
         (void)ReadWholeFile((child.Dir / kResultFile).string(), resultText);
         (void)ReadWholeFile((child.Dir / ".run.err").string(), stderrText);
+        // A checkpoint that `resume` refuses (damaged since it was written): the run starts
+        // over from cycle 0 rather than fail for good.
+        if (child.Resumed && WIFEXITED(status) && WEXITSTATUS(status) == 1) {
+            fs::remove(child.Dir / kCheckpointFile, ec);
+            todo.push_back(child.Values);
+            continue;
+        }
         json record = RunRecord(defaults, child.Values, total);
         Finish(record, status, resultText, stderrText, seconds);
+        const bool timedOut = child.Killed;
+        if (timedOut) {
+            for (const char* key : {"cycles_run", "bodies", "active", "points", "limit", "stop"})
+                record.erase(key);
+            record["status"] = "timeout";
+            record["message"] =
+                "stopped after the time limit of " + std::to_string(timeout) + " s a run";
+        }
         record["resumed"] = child.Resumed;
         if (int err = WriteFileAtomically((child.Dir / kRunFile).string(), record.dump(2) + "\n"))
             CommandLineError("cannot write " + (child.Dir / kRunFile).string() + ": " +
@@ -636,7 +677,8 @@ int SweepCommand(const TSweepOptions& o) {
         fs::remove(child.Dir / ".run.out", ec);
         fs::remove(child.Dir / ".run.err", ec);
         fs::remove(child.Dir / kResultFile, ec);
-        fs::remove(child.Dir / kCheckpointFile, ec);
+        // A run stopped for its time goes on from its checkpoint when it is run again.
+        if (!timedOut) fs::remove(child.Dir / kCheckpointFile, ec);
         allOk = allOk && record["status"] == "ok";
         ++finished;
         if (o.Progress)

@@ -11,6 +11,7 @@ struct TSweepOptions {
     int Threads = 0;         // per run; 0: one
     int Task = 0, Tasks = 0; // Tasks 0: every run
     bool Progress = false;
+    int RunTimeout = 0; // seconds a run may take, over the plan's; 0: the plan's
 };
 
 // Exit status 0 when every run is ok, 1 when some failed (or, for a task, some of the sweep's

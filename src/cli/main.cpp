@@ -33,7 +33,8 @@ const char* const kUsageHead =
   growsim-cli resume STATE [options]   go on from a state file written by --checkpoint
   growsim-cli check FILE.chr           load the file and list its chromosomes
   growsim-cli sweep PLAN.json --out DIR [--jobs N] [--task I --tasks N] [--threads T]
-                    [--progress]       every run of a plan, N at a time (one per core)
+                    [--run-timeout S] [--progress]
+                                       every run of a plan, N at a time (one per core)
   growsim-cli sweep-merge DIR          summary.csv and contact.png of a sweep's runs
   growsim-cli --help | --version
 
@@ -84,7 +85,8 @@ static int Finished(int status) {
     return status;
 }
 
-// sweep PLAN.json --out DIR [--jobs N] [--task I --tasks N] [--threads T] [--progress], and
+// sweep PLAN.json --out DIR [--jobs N] [--task I --tasks N] [--threads T] [--run-timeout S]
+// [--progress], and
 // sweep-merge DIR.
 static int SweepMain(int argc, char** argv) {
     CLI::App app("growsim-cli");
@@ -92,7 +94,7 @@ static int SweepMain(int argc, char** argv) {
     app.require_subcommand(1);
     TSweepOptions o;
     std::vector<std::string> plans, dirs;
-    std::optional<std::string> jobs, threads, task, tasks;
+    std::optional<std::string> jobs, threads, task, tasks, runTimeout;
     CLI::App* sweep = app.add_subcommand("sweep");
     sweep->set_help_flag();
     sweep->allow_extras();
@@ -102,6 +104,7 @@ static int SweepMain(int argc, char** argv) {
     sweep->add_option("--threads", threads);
     sweep->add_option("--task", task);
     sweep->add_option("--tasks", tasks);
+    sweep->add_option("--run-timeout", runTimeout);
     sweep->add_flag("--progress", o.Progress);
     CLI::App* merge = app.add_subcommand("sweep-merge");
     merge->set_help_flag();
@@ -129,6 +132,7 @@ static int SweepMain(int argc, char** argv) {
     number(threads, "--threads", 1, o.Threads);
     number(task, "--task", 0, o.Task);
     number(tasks, "--tasks", 1, o.Tasks);
+    number(runTimeout, "--run-timeout", 1, o.RunTimeout);
     if (task.has_value() != tasks.has_value())
         CommandLineError(task ? "--task needs --tasks" : "--tasks needs --task");
     if (tasks && o.Task >= o.Tasks)
