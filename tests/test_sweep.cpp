@@ -382,6 +382,26 @@ TEST_F(SweepTest, ARunnerReplacedDuringASweepRunsOn) {
         EXPECT_EQ(rows[r][6], "ok") << r << ": " << rows[r].back();
 }
 
+// A state file of format version 1, as this version wrote it, checked in: every later build
+// reads it and goes on to the run's end, and writes the same run's state byte for byte until
+// the format's version changes (then this file stays, and is still read).
+TEST_F(SweepTest, AVersionOneStateIsReadForGood) {
+    const std::string fixture = GROWSIM_SOURCE_DIR "/tests/data/state-v1.gstate";
+    CliResult resumed = RunCli("resume '" + fixture + "' --cycles 400 --dump -");
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    const std::string inSource = "cd '" GROWSIM_SOURCE_DIR "' &&";
+    CliResult straight = RunCli("run examples/plant.chr --cycles 400 --dump -", inSource);
+    ASSERT_EQ(straight.status, 0) << straight.err;
+    EXPECT_EQ(resumed.out, straight.out);
+    CliResult written = RunCli("run examples/plant.chr --cycles 150 --checkpoint-every 150 "
+                               "--checkpoint " +
+                                   Q("now.gstate") + " --series /dev/null",
+                               inSource);
+    ASSERT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(ReadAll(dir_ / "now.gstate"), ReadAll(fixture))
+        << "the state format changed: raise its version, and keep reading this file";
+}
+
 // A run continued from any of its checkpoints ends where the run ends; what the state keeps
 // is not given again; a damaged state is refused.
 TEST_F(SweepTest, ARunResumedFromItsStateEndsWhereItWouldHave) {

@@ -1,5 +1,7 @@
 #include "cli/DumpWriters.h"
 
+#include "common/ChunkedText.h"
+
 #include <charconv>
 
 namespace growsim {
@@ -23,37 +25,8 @@ std::string CsvField(const std::string& text) {
     return out + "\"";
 }
 
-namespace {
-
-// Hands the text to the sink in pieces of about a megabyte.
-class TChunks {
-public:
-    explicit TChunks(const TSink& sink) : sink_(sink) {}
-    void Add(std::string_view text) {
-        if (error_) return;
-        buffer_ += text;
-        if (buffer_.size() >= kChunk) Flush();
-    }
-    int Finish() {
-        Flush();
-        return error_;
-    }
-
-private:
-    static constexpr std::size_t kChunk = std::size_t(1) << 20;
-    void Flush() {
-        if (!error_ && !buffer_.empty()) error_ = sink_(buffer_);
-        buffer_.clear();
-    }
-    const TSink& sink_;
-    std::string buffer_;
-    int error_ = 0;
-};
-
-} // namespace
-
 int WriteBodiesCsv(const TTask& task, const std::vector<std::string>& names, const TSink& sink) {
-    TChunks out(sink);
+    TChunkedText out(sink);
     out.Add("index,chromosome,active,x,y,dir_x,dir_y,energy,points,area,perimeter\n");
     for (std::size_t i = 0; i < task.BodyCount(); ++i) {
         const TBody& b = task.GetBody(i);
@@ -69,7 +42,7 @@ int WriteBodiesCsv(const TTask& task, const std::vector<std::string>& names, con
 
 int WriteSeriesCsv(const TSeries& series, const std::vector<std::string>& names,
                    const TSink& sink) {
-    TChunks out(sink);
+    TChunkedText out(sink);
     std::string header = "cycle,bodies,active,points,total_eweight,active_energy,divisions";
     for (const std::string& name : names)
         header += "," + CsvField(name);
@@ -89,7 +62,7 @@ int WriteSeriesCsv(const TSeries& series, const std::vector<std::string>& names,
 int WriteStateDump(const TTask& task, std::int64_t cycles, const std::vector<std::string>& names,
                    const TRandom& random, const TSink& sink) {
     using json = nlohmann::ordered_json;
-    TChunks out(sink);
+    TChunkedText out(sink);
     // The object's keys in this order, each value as the JSON library writes it.
     out.Add("{\"cycle\":" + json(cycles).dump() +
             ",\"random_state\":" + json(random.RandomState).dump() +

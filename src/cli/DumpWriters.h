@@ -1,6 +1,7 @@
 // The runner's files of a state: the whole state as JSON, and one CSV row per body.
 #pragma once
 
+#include "common/ChunkedText.h"
 #include "model/Cromosome_u.h"
 #include "model/Series.h"
 
@@ -18,7 +19,7 @@ namespace growsim {
 std::string CsvField(const std::string& text);
 
 // Where a file's text goes, piece by piece: 0, or the error number that ends the writing.
-using TSink = std::function<int(std::string_view)>;
+using TSink = TTextSink;
 
 // The state after `cycles` cycles as one JSON object and a line break, written body by body
 // so that memory does not hold the whole text; `names` are the file's chromosome names in

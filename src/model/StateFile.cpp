@@ -1,5 +1,6 @@
 #include "model/StateFile.h"
 
+#include "common/ChunkedText.h"
 #include "model/ChromosomeFile.h"
 
 #include <nlohmann/json.hpp>
@@ -39,32 +40,22 @@ private:
     std::uint64_t hash_ = 0xcbf29ce484222325ull;
 };
 
-// Hands the text to the sink in pieces of about a megabyte, adding it to the checksum.
+// The state's text in pieces, and its checksum, which ends it.
 class TStateOut {
 public:
-    explicit TStateOut(const TStateSink& sink) : sink_(sink) {}
+    explicit TStateOut(const TStateSink& sink) : out_(sink) {}
     void Add(std::string_view text) {
-        if (error_) return;
         sum_.Add(text);
-        buffer_ += text;
-        if (buffer_.size() >= (std::size_t(1) << 20)) Flush();
+        out_.Add(text);
     }
     int Finish() {
-        const std::string end = std::string(kChecksumKey) + sum_.Hex() + "\"}\n";
-        buffer_ += end;
-        Flush();
-        return error_;
+        out_.Add(std::string(kChecksumKey) + sum_.Hex() + "\"}\n");
+        return out_.Finish();
     }
 
 private:
-    void Flush() {
-        if (!error_ && !buffer_.empty()) error_ = sink_(buffer_);
-        buffer_.clear();
-    }
-    const TStateSink& sink_;
+    TChunkedText out_;
     TChecksum sum_;
-    std::string buffer_;
-    int error_ = 0;
 };
 
 json BodyJson(const TBody& b) {
@@ -119,6 +110,49 @@ template <typename T> T Get(const json& object, const char* key) {
     } catch (const TRefused&) {
         throw TRefused{std::string("\"") + key + "\" не целое или вне допустимых значений"};
     }
+}
+
+// A row of the series in a state file: a list of its fields in this order.
+enum TSeriesField : std::size_t {
+    kRowCycle,
+    kRowBodies,
+    kRowActive,
+    kRowPoints,
+    kRowTotalEWeight,
+    kRowActiveEnergy,
+    kRowDivisions,
+    kRowPerChromosome,
+    kRowFields
+};
+
+json SeriesRowJson(const TCensus& c) {
+    json r = json::array();
+    r.get_ref<json::array_t&>().resize(kRowFields);
+    r[kRowCycle] = c.Cycle;
+    r[kRowBodies] = c.Bodies;
+    r[kRowActive] = c.Active;
+    r[kRowPoints] = c.Points;
+    r[kRowTotalEWeight] = c.TotalEWeight;
+    r[kRowActiveEnergy] = c.ActiveEnergy;
+    r[kRowDivisions] = c.Divisions;
+    r[kRowPerChromosome] = c.PerChromosome;
+    return r;
+}
+
+TCensus SeriesRowOf(const json& r) {
+    if (!r.is_array() || r.size() != kRowFields || !r[kRowPerChromosome].is_array())
+        throw TRefused{"неверная строка ряда"};
+    TCensus c;
+    c.Cycle = Whole<std::int64_t>(r[kRowCycle]);
+    c.Bodies = Whole<std::size_t>(r[kRowBodies]);
+    c.Active = Whole<std::size_t>(r[kRowActive]);
+    c.Points = Whole<std::size_t>(r[kRowPoints]);
+    c.TotalEWeight = Whole<std::int64_t>(r[kRowTotalEWeight]);
+    c.ActiveEnergy = r[kRowActiveEnergy].get<double>();
+    c.Divisions = Whole<std::size_t>(r[kRowDivisions]);
+    for (const json& count : r[kRowPerChromosome])
+        c.PerChromosome.push_back(Whole<std::size_t>(count));
+    return c;
 }
 
 std::unique_ptr<TBody> BodyOf(const json& b, TTask& task) {
@@ -227,8 +261,7 @@ int WriteRunState(const TTask& task, const TRunSetup& setup, std::int64_t cycle,
         head["series_every"] = series->Every();
         json rows = json::array();
         for (const TCensus& c : series->Rows())
-            rows.push_back(json::array({c.Cycle, c.Bodies, c.Active, c.Points, c.TotalEWeight,
-                                        c.ActiveEnergy, c.Divisions, c.PerChromosome}));
+            rows.push_back(SeriesRowJson(c));
         head["series"] = std::move(rows);
     }
     std::string text = head.dump(-1, ' ', false, json::error_handler_t::replace);
@@ -322,21 +355,8 @@ std::string ReadRunState(std::string_view text, TRandom& random, TLoadedState& s
         task.Reindex();
         if (doc.contains("series")) {
             TSeries series(Get<std::int64_t>(doc, "series_every"));
-            for (const json& r : Get<json>(doc, "series")) {
-                if (!r.is_array() || r.size() != 8) throw TRefused{"неверная строка ряда"};
-                TCensus c;
-                c.Cycle = Whole<std::int64_t>(r[0]);
-                c.Bodies = Whole<std::size_t>(r[1]);
-                c.Active = Whole<std::size_t>(r[2]);
-                c.Points = Whole<std::size_t>(r[3]);
-                c.TotalEWeight = Whole<std::int64_t>(r[4]);
-                c.ActiveEnergy = r[5].get<double>();
-                c.Divisions = Whole<std::size_t>(r[6]);
-                if (!r[7].is_array()) throw TRefused{"неверная строка ряда"};
-                for (const json& count : r[7])
-                    c.PerChromosome.push_back(Whole<std::size_t>(count));
-                series.Append(std::move(c));
-            }
+            for (const json& r : Get<json>(doc, "series"))
+                series.Append(SeriesRowOf(r));
             state.Series = std::move(series);
         }
         random.RandomState = Get<std::uint32_t>(doc, "random_state");

@@ -4,6 +4,7 @@
 // refused with a message rather than continued into a wrong result.
 #pragma once
 
+#include "common/ChunkedText.h"
 #include "common/MyFunc.h"
 #include "common/Settings.h"
 #include "model/Cromosome_u.h"
@@ -35,7 +36,7 @@ struct TRunSetup {
 };
 
 // Where the text goes, piece by piece: 0, or the error number that ends the writing.
-using TStateSink = std::function<int(std::string_view)>;
+using TStateSink = TTextSink;
 
 // The state after `cycle` cycles, streamed body by body, with the run's series so far when
 // it keeps one. 0, or the sink's error.
