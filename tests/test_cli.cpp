@@ -308,3 +308,27 @@ TEST(CliTest, AMemoryLimitEndsTheRunWhereItWouldPassIt) {
     ASSERT_EQ(within.status, 0) << within.err;
     EXPECT_EQ(within.out, free.out);
 }
+
+// A state loads in a few times its size, read as it goes rather than as one document; short of
+// memory while loading it, the run ends as any want of memory does (one line, status 3), never
+// by an abort.
+TEST(CliTest, AStateLoadsInAFewTimesItsSize) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "sanitizer builds take their shadow memory as data: no limit fits them";
+#endif
+    const std::string state = WriteTemp("large.gstate", "");
+    CliResult made = RunCli("run '" GROWSIM_SOURCE_DIR "/examples/population.chr' --energy 10000 "
+                            "--cycles 600 --max-bodies 0 --checkpoint-every 600 --checkpoint '" +
+                            state + "'");
+    ASSERT_EQ(made.status, 0) << made.err;
+    const auto size = std::filesystem::file_size(state);
+    ASSERT_GT(size, 20u << 20) << "a state large enough to tell";
+    const std::string resume = "resume '" + state + "' --cycles 600 --threads 1 --max-memory ";
+    CliResult roomy = RunCli(resume + std::to_string(3 * size));
+    EXPECT_EQ(roomy.status, 0) << roomy.err;
+    CliResult tight = RunCli(resume + std::to_string(size + (8u << 20)));
+    EXPECT_EQ(tight.status, 3) << tight.err;
+    EXPECT_EQ(std::count(tight.err.begin(), tight.err.end(), '\n'), 1) << tight.err;
+    EXPECT_NE(tight.err.find("out of memory loading the file"), std::string::npos) << tight.err;
+    std::filesystem::remove(state);
+}

@@ -8,8 +8,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <iterator>
 #include <limits>
+#include <optional>
 #include <type_traits>
+#include <vector>
 
 namespace growsim {
 
@@ -155,6 +159,32 @@ TCensus SeriesRowOf(const json& r) {
     return c;
 }
 
+// The member itself, never a copy: a copy's end would take memory (see Release).
+const json& Member(const json& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end()) throw TRefused{std::string("\"") + key + "\" отсутствует"};
+    return *it;
+}
+
+// Empties a value from its innermost members out. The library's own end of an array or an
+// object takes memory, and it may not fail: where memory has run out, that ends the program.
+// Ended leaf first, nothing is left for it to take.
+void Release(json& v) {
+    if (v.is_array()) {
+        auto& items = v.get_ref<json::array_t&>();
+        while (!items.empty()) {
+            Release(items.back());
+            items.pop_back();
+        }
+    } else if (v.is_object()) {
+        auto& members = v.get_ref<json::object_t&>();
+        while (!members.empty()) {
+            Release(members.back().second);
+            members.pop_back();
+        }
+    }
+}
+
 std::unique_ptr<TBody> BodyOf(const json& b, TTask& task) {
     if (!b.is_object()) throw TRefused{"часть записана не объектом"};
     auto body =
@@ -169,7 +199,7 @@ std::unique_ptr<TBody> BodyOf(const json& b, TTask& task) {
     body->DirX = Get<double>(b, "dir_x");
     body->DirY = Get<double>(b, "dir_y");
     body->Energy = Get<double>(b, "energy");
-    for (const json& entry : Get<json>(b, "repeat_counts")) {
+    for (const json& entry : Member(b, "repeat_counts")) {
         if (!entry.is_array() || entry.size() != 2)
             throw TRefused{"неверная запись счётчика повторов"};
         const auto index = Whole<std::int64_t>(entry[0]);
@@ -179,7 +209,7 @@ std::unique_ptr<TBody> BodyOf(const json& b, TTask& task) {
             throw TRefused{"счётчик повторов вне допустимых значений"};
         body->RepeatCounts.Set(std::int32_t(index), std::int32_t(count));
     }
-    const json& points = Get<json>(b, "points");
+    const json& points = Member(b, "points");
     if (!points.is_array()) throw TRefused{"точки части записаны не списком"};
     const auto n = std::int64_t(points.size());
     body->Points.reserve(std::size_t(n));
@@ -278,6 +308,227 @@ int WriteRunState(const TTask& task, const TRunSetup& setup, std::int64_t cycle,
     return out.Finish();
 }
 
+namespace {
+
+// The file read as it goes, never as one document: the run's values into a small object, and
+// the bodies and the series' rows one at a time, each built, checked and let go. So a state
+// takes little more memory to load than the simulation it holds, and nothing on the way
+// nests deeper than kMaxNesting.
+class TStateReader {
+public:
+    using number_integer_t = json::number_integer_t;
+    using number_unsigned_t = json::number_unsigned_t;
+    using number_float_t = json::number_float_t;
+    using string_t = json::string_t;
+    using binary_t = json::binary_t;
+
+    // Called once the run's values are read, before the first body: builds the simulation.
+    std::function<void(const json& head)> BodiesStart;
+    std::function<void(const json& body)> Body;
+    std::function<void(const json& row)> SeriesRow;
+
+    TStateReader() = default;
+    TStateReader(const TStateReader&) = delete;
+    TStateReader& operator=(const TStateReader&) = delete;
+    ~TStateReader() {
+        Release(element_);
+        Release(head_);
+    }
+
+    const json& Head() const { return head_; }
+    bool SawBodies() const { return sawBodies_; }
+    bool TooDeep() const { return tooDeep_; }
+
+    bool null() { return Value(nullptr); }
+    bool boolean(bool v) { return Value(v); }
+    bool number_integer(number_integer_t v) { return Value(v); }
+    bool number_unsigned(number_unsigned_t v) { return Value(v); }
+    bool number_float(number_float_t v, const string_t&) { return Value(v); }
+    bool string(string_t& v) { return Value(std::move(v)); }
+    bool binary(binary_t&) { return false; }
+    bool key(string_t& k) {
+        key_ = std::move(k);
+        return true;
+    }
+    bool start_object(std::size_t) { return Open(json::object()); }
+    bool start_array(std::size_t) { return Open(json::array()); }
+    bool end_object() { return Close(); }
+    bool end_array() { return Close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+        return false;
+    }
+
+private:
+    static constexpr int kMaxNesting = 64;
+    enum class TList { None, Bodies, Series }; // the head's list being read one by one
+
+    bool Value(json v) {
+        if (depth_ == 1) {
+            head_[key_] = std::move(v);
+            return true;
+        }
+        if (path_.empty()) { // an element of a list read one by one
+            Deliver(v);
+            return true;
+        }
+        json& parent = *path_.back();
+        if (parent.is_array())
+            parent.push_back(std::move(v));
+        else
+            parent[key_] = std::move(v);
+        return true;
+    }
+    bool Open(json v) {
+        if (++depth_ > kMaxNesting) {
+            tooDeep_ = true;
+            return false;
+        }
+        if (depth_ == 1) return true; // the file's own object
+        if (depth_ == 2) {
+            list_ = key_ == "bodies"   ? TList::Bodies
+                    : key_ == "series" ? TList::Series
+                                       : TList::None;
+            if (list_ != TList::None && !v.is_array())
+                throw TRefused{"\"" + key_ + "\" записано не списком"};
+            if (list_ == TList::Bodies) {
+                sawBodies_ = true;
+                BodiesStart(head_);
+            }
+            if (list_ != TList::None) return true; // its elements come one by one
+            head_[key_] = std::move(v);
+            path_.push_back(&head_[key_]);
+            return true;
+        }
+        if (path_.empty()) { // an element of a list read one by one
+            element_ = std::move(v);
+            path_.push_back(&element_);
+            return true;
+        }
+        json& parent = *path_.back();
+        json* child;
+        if (parent.is_array()) {
+            parent.push_back(std::move(v));
+            child = &parent.back();
+        } else {
+            child = &(parent[key_] = std::move(v));
+        }
+        path_.push_back(child);
+        return true;
+    }
+    bool Close() {
+        --depth_;
+        if (depth_ <= 1) {
+            if (depth_ == 1) list_ = TList::None;
+            path_.clear();
+            return true;
+        }
+        path_.pop_back();
+        if (path_.empty() && list_ != TList::None) {
+            Deliver(element_);
+            Release(element_);
+        }
+        return true;
+    }
+    void Deliver(const json& element) {
+        if (list_ == TList::Bodies) Body(element);
+        if (list_ == TList::Series) SeriesRow(element);
+    }
+
+    json head_ = json::object();
+    std::string key_;
+    int depth_ = 0;
+    TList list_ = TList::None;
+    std::vector<json*> path_; // the value being built, from its outermost
+    json element_;            // a body or a row being built
+    bool sawBodies_ = false;
+    bool tooDeep_ = false;
+};
+
+// A state's text up to its checksum, closed by the brace the checksum's entry stands before:
+// the object the reader walks, without a copy of the file.
+class TClosed {
+public:
+    explicit TClosed(std::string_view text) : text_(text) {}
+    class TIterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = char;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const char*;
+        using reference = const char&;
+        TIterator(std::string_view text, std::size_t at) : text_(text), at_(at) {}
+        reference operator*() const { return at_ < text_.size() ? text_[at_] : kBrace; }
+        TIterator& operator++() {
+            ++at_;
+            return *this;
+        }
+        TIterator operator++(int) {
+            TIterator was = *this;
+            ++at_;
+            return was;
+        }
+        bool operator==(const TIterator& o) const { return at_ == o.at_; }
+        bool operator!=(const TIterator& o) const { return at_ != o.at_; }
+
+    private:
+        static constexpr char kBrace = '}';
+        std::string_view text_;
+        std::size_t at_;
+    };
+    TIterator begin() const { return {text_, 0}; }
+    TIterator end() const { return {text_, text_.size() + 1}; }
+
+private:
+    std::string_view text_;
+};
+
+// The run's values and the simulation without its bodies, from the head.
+void StartRun(const json& doc, TRandom& random, TLoadedState& state) {
+    TRunSetup& s = state.Setup;
+    s.FileName = Get<std::string>(doc, "file");
+    s.FileText = Get<std::string>(doc, "file_text");
+    s.DefActiveColor = Get<TColor>(doc, "def_active_color");
+    s.DefThresholdEnergy = Get<std::int32_t>(doc, "def_threshold");
+    s.Start = Get<std::int32_t>(doc, "start");
+    s.Energy = Get<std::int32_t>(doc, "energy");
+    s.MaxBodies = Get<std::int64_t>(doc, "max_bodies");
+    s.MaxPoints = Get<std::int64_t>(doc, "max_points");
+    s.Cycles = Get<std::int64_t>(doc, "cycles");
+    state.Cycle = Get<std::int64_t>(doc, "cycle");
+    if (s.Energy < 1 || s.MaxBodies < 0 || s.MaxPoints < 0 || state.Cycle < 0 || s.Cycles < 0)
+        throw TRefused{"параметр прогона вне допустимых значений"};
+    TLoaderHost host;
+    host.DefActiveColor = s.DefActiveColor;
+    host.DefThresholdEnergy = s.DefThresholdEnergy;
+    host.NameDeclared = [&](const std::string& name) { state.Names.push_back(name); };
+    std::string error;
+    host.ReportError = [&](const TLoadError& e) { error = e.Text("; "); };
+    state.Task = ParseChromosomeText(s.FileText, host, random);
+    if (!state.Task) throw TRefused{"файл хромосом в нём не загружается: " + error};
+    if (s.Start < 0 || std::size_t(s.Start) >= state.Task->ChromosomeCount())
+        throw TRefused{"начальной хромосомы нет в файле хромосом"};
+}
+
+// Why the head is no state this version reads; empty where it is one.
+std::string HeadRefused(const json& doc) {
+    if (!doc.contains("format") || doc["format"] != kFormat) return "не файл состояния growsim";
+    if (!doc.contains("version") || !doc["version"].is_number_integer())
+        return "файл повреждён: в нём нет номера версии";
+    const auto version = doc["version"].get<std::int64_t>();
+    if (version > kStateVersion)
+        return "записан более новой версией growsim (версия состояния " + std::to_string(version) +
+               ", эта версия читает " + std::to_string(kStateVersion) + ")";
+    if (version < 1) return "файл повреждён: версия состояния " + std::to_string(version);
+    return {};
+}
+
+// Stops the reading with the reason the head gives (TRefused carries it whole).
+struct THeadRefused {
+    std::string What;
+};
+
+} // namespace
+
 std::string ReadRunState(std::string_view text, TRandom& random, TLoadedState& state) {
     state = TLoadedState{};
     // The checksum closes the object; it covers everything before it.
@@ -292,80 +543,70 @@ std::string ReadRunState(std::string_view text, TRandom& random, TLoadedState& s
         return "не файл состояния growsim";
     const std::string_view body = text.substr(0, at);
     std::string_view tail = text.substr(at + kChecksumKey.size());
-    json doc;
-    try {
-        doc = json::parse(std::string(body) + "}");
-    } catch (const json::exception&) {
-        return "не файл состояния growsim, или он повреждён";
-    }
-    if (!doc.is_object() || !doc.contains("format") || doc["format"] != kFormat)
-        return "не файл состояния growsim";
-    if (!doc.contains("version") || !doc["version"].is_number_integer())
-        return "файл повреждён: в нём нет номера версии";
-    const auto version = doc["version"].get<std::int64_t>();
-    if (version > kStateVersion)
-        return "записан более новой версией growsim (версия состояния " + std::to_string(version) +
-               ", эта версия читает " + std::to_string(kStateVersion) + ")";
-    if (version < 1) return "файл повреждён: версия состояния " + std::to_string(version);
     TChecksum sum;
     sum.Add(body);
     const std::string expected = sum.Hex() + "\"}";
     while (!tail.empty() && (tail.back() == '\n' || tail.back() == '\r'))
         tail.remove_suffix(1);
-    if (tail != expected) {
+    // What the head says comes first (not ours, a newer version), then the checksum, then what
+    // the bodies hold.
+    const auto sealed = [&]() -> std::string {
+        if (tail == expected) return {};
         if (ours && tail.size() < expected.size() && expected.compare(0, tail.size(), tail) == 0)
             return kCutShort; // cut inside the checksum
         return "файл повреждён или изменён: контрольная сумма не сходится";
-    }
+    };
+    TStateReader reader;
+    std::optional<TSeries> series;
+    reader.BodiesStart = [&](const json& head) {
+        if (std::string why = HeadRefused(head); !why.empty()) throw THeadRefused{why};
+        if (std::string why = sealed(); !why.empty()) throw THeadRefused{why};
+        StartRun(head, random, state);
+    };
+    reader.Body = [&](const json& b) { state.Task->Bodies.push_back(BodyOf(b, *state.Task)); };
+    reader.SeriesRow = [&](const json& row) {
+        if (!series) series.emplace(Get<std::int64_t>(reader.Head(), "series_every"));
+        series->Append(SeriesRowOf(row));
+    };
+    const auto refused = [&](std::string why) {
+        state = TLoadedState{};
+        return why;
+    };
     try {
-        TRunSetup& s = state.Setup;
-        s.FileName = Get<std::string>(doc, "file");
-        s.FileText = Get<std::string>(doc, "file_text");
-        s.DefActiveColor = Get<TColor>(doc, "def_active_color");
-        s.DefThresholdEnergy = Get<std::int32_t>(doc, "def_threshold");
-        s.Start = Get<std::int32_t>(doc, "start");
-        s.Energy = Get<std::int32_t>(doc, "energy");
-        s.MaxBodies = Get<std::int64_t>(doc, "max_bodies");
-        s.MaxPoints = Get<std::int64_t>(doc, "max_points");
-        s.Cycles = Get<std::int64_t>(doc, "cycles");
-        state.Cycle = Get<std::int64_t>(doc, "cycle");
-        if (s.Energy < 1 || s.MaxBodies < 0 || s.MaxPoints < 0 || state.Cycle < 0 || s.Cycles < 0)
-            throw TRefused{"параметр прогона вне допустимых значений"};
-        TLoaderHost host;
-        host.DefActiveColor = s.DefActiveColor;
-        host.DefThresholdEnergy = s.DefThresholdEnergy;
-        host.NameDeclared = [&](const std::string& name) { state.Names.push_back(name); };
-        std::string error;
-        host.ReportError = [&](const TLoadError& e) { error = e.Text("; "); };
-        state.Task = ParseChromosomeText(s.FileText, host, random);
-        if (!state.Task) throw TRefused{"файл хромосом в нём не загружается: " + error};
-        if (s.Start < 0 || std::size_t(s.Start) >= state.Task->ChromosomeCount())
-            throw TRefused{"начальной хромосомы нет в файле хромосом"};
+        const TClosed closed(body);
+        const bool parsed = json::sax_parse(closed.begin(), closed.end(), &reader);
+        if (reader.TooDeep()) return refused("файл повреждён: вложен глубже 64 уровней");
+        if (!parsed) {
+            if (reader.SawBodies()) return refused("файл повреждён: это не JSON");
+            if (!reader.Head().empty() && !HeadRefused(reader.Head()).empty())
+                return refused(HeadRefused(reader.Head()));
+            return refused("не файл состояния growsim, или он повреждён");
+        }
+        if (!reader.SawBodies()) {
+            if (std::string why = HeadRefused(reader.Head()); !why.empty()) return refused(why);
+            if (std::string why = sealed(); !why.empty()) return refused(why);
+            throw TRefused{"\"bodies\" отсутствует"};
+        }
+        const json& doc = reader.Head();
+        if (doc.contains("bodies")) throw TRefused{"\"bodies\" записано не списком"};
         TTask& task = *state.Task;
-        const json& bodies = Get<json>(doc, "bodies");
-        if (!bodies.is_array()) throw TRefused{"\"bodies\" записано не списком"};
-        task.Bodies.reserve(bodies.size());
-        for (const json& b : bodies)
-            task.Bodies.push_back(BodyOf(b, task));
         task.TotalEWeight = Get<std::int64_t>(doc, "total_eweight");
         std::int64_t weight = 0;
         for (const auto& b : task.Bodies)
             if (b->Chromosome) weight += b->Chromosome->EWeight;
         if (weight != task.TotalEWeight) throw TRefused{"веса частей не сходятся с total_eweight"};
         task.Reindex();
-        if (doc.contains("series")) {
-            TSeries series(Get<std::int64_t>(doc, "series_every"));
-            for (const json& r : Get<json>(doc, "series"))
-                series.Append(SeriesRowOf(r));
-            state.Series = std::move(series);
-        }
+        if (doc.contains("series")) throw TRefused{"\"series\" записано не списком"};
+        if (doc.contains("series_every") && !series)
+            series.emplace(Get<std::int64_t>(doc, "series_every"));
+        if (series) state.Series = std::move(*series);
         random.RandomState = Get<std::uint32_t>(doc, "random_state");
+    } catch (const THeadRefused& r) {
+        return refused(r.What);
     } catch (const TRefused& r) {
-        state = TLoadedState{};
-        return "файл повреждён: " + r.What;
+        return refused("файл повреждён: " + r.What);
     } catch (const json::exception& e) {
-        state = TLoadedState{};
-        return std::string("файл повреждён: ") + e.what();
+        return refused(std::string("файл повреждён: ") + e.what());
     }
     return {};
 }
