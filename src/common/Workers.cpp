@@ -11,6 +11,7 @@
 #include <limits>
 #include <linux/futex.h>
 #include <mutex>
+#include <new>
 #include <pthread.h>
 #include <sched.h>
 #include <string>
@@ -100,9 +101,9 @@ public:
         pthread_attr_setstacksize(&attr, kWorkerStack);
         threads_.reserve(std::size_t(std::max(0, wanted - 1)));
         for (int k = 1; k < wanted; ++k) {
-            auto* start = new TStart{this, k};
+            auto* start = new (std::nothrow) TStart{this, k};
             pthread_t thread;
-            if (pthread_create(&thread, &attr, &TPool::Start, start) != 0) {
+            if (!start || pthread_create(&thread, &attr, &TPool::Start, start) != 0) {
                 delete start;
                 break;
             }
@@ -337,6 +338,7 @@ void SetWorkerThreads(int threads) {
     threadsAsked = count;
     delete pool;
     pool = nullptr;
+    threadCount = 1; // until the new pool stands
     // As many threads as the system lets this process start now (its limits on threads,
     // processes and address space): the run goes on with those.
     if (count > 1) pool = new TPool(count);
