@@ -352,6 +352,35 @@ TEST_F(SweepTest, RunsThatDidNotEndOkAreRunAgain) {
     EXPECT_EQ(record["resumed"], false); // from cycle 0: its checkpoint was refused
 }
 
+// Two sweeps of one plan in one folder at once (a task started twice, a restart while the
+// first still runs): each run is run by one of them only, and every record ends ok.
+TEST_F(SweepTest, TwoSweepsInOneFolderNeverRunOneRunTwice) {
+    Write("plan.json", R"({"files": ["population.chr", "plant.chr"], "cycles": [700],
+                           "energy": [10000], "max_bodies": [0]})");
+    const std::string args = "sweep " + Q("plan.json") + " --jobs 1 --out " + Q("out");
+    const std::string sweep =
+        "'" + std::string(GROWSIM_CLI_PATH) + "' " + args + " >/dev/null 2>&1";
+    const pid_t first = ::fork();
+    if (first == 0) {
+        ::execl("/bin/sh", "sh", "-c", sweep.c_str(), nullptr);
+        ::_exit(127);
+    }
+    const fs::path started = dir_ / "out" / "runs" / "000000" / ".run.err";
+    for (int i = 0; i < 20000 && !fs::exists(started); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    CliResult second = RunCli(args + " --progress");
+    int status = 0;
+    ::waitpid(first, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(second.err.find("run 000000: under way in another sweep"), std::string::npos)
+        << second.err;
+    ASSERT_EQ(RunCli("sweep-merge " + Q("out")).status, 0);
+    const auto rows = Summary("out");
+    ASSERT_EQ(rows.size(), 3u);
+    for (std::size_t r = 1; r < rows.size(); ++r)
+        EXPECT_EQ(rows[r][6], "ok") << r << ": " << rows[r].back();
+}
+
 // The runner replaced on disk while a sweep runs (an update, a rebuild): every later run is
 // still the sweep's own program, and ok.
 TEST_F(SweepTest, ARunnerReplacedDuringASweepRunsOn) {

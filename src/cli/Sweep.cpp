@@ -34,6 +34,7 @@
 #include <iostream>
 #include <map>
 #include <set>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
@@ -333,7 +334,23 @@ struct TChild {
     std::chrono::steady_clock::time_point Started;
     bool Resumed; // from the checkpoint a killed sweep left
     bool Killed;  // for running past the time limit
+    int Lock;     // the run's lock, held while it runs; -1: none could be taken
 };
+
+// The run's lock, taken before it starts and held until its record is written, so that two
+// sweeps in one folder (or overlapping tasks) never run one run at once. -1 with `taken`
+// false: another sweep holds it; -1 with `taken` true: the folder takes no lock (the run goes
+// on without).
+int LockRun(const fs::path& dir, bool& taken) {
+    taken = true;
+    const int fd = ::open((dir / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+    const int err = errno;
+    ::close(fd);
+    taken = err != EWOULDBLOCK;
+    return -1;
+}
 
 // The next run to end, as waitpid(-1) gives it; with a time limit (seconds, 0: none) a run that
 // passes it is killed first, and ends so.
@@ -629,14 +646,32 @@ int SweepCommand(const TSweepOptions& o) {
             const TRunValues& v = todo[next++];
             const fs::path dir = out / "runs" / RunName(v.Index);
             fs::create_directories(dir, ec);
+            bool taken = false;
+            const int lock = LockRun(dir, taken);
+            if (!taken) { // under way in another sweep: left to it, and not ok here
+                allOk = false;
+                if (o.Progress)
+                    std::cerr << "run " << RunName(v.Index) << ": under way in another sweep\n";
+                continue;
+            }
+            // Done meanwhile by another sweep.
+            std::string done;
+            if (!ReadWholeFile((dir / kRunFile).string(), done)) {
+                const json record = ParseRecord(done);
+                if (record.is_object() && record.contains("status") && record["status"] == "ok") {
+                    if (lock >= 0) ::close(lock);
+                    continue;
+                }
+            }
             const bool resume = plan.CheckpointEvery > 0 && fs::exists(dir / kCheckpointFile);
             const pid_t pid = Spawn(RunArguments(plan, v, dir, threads, resume), dir / ".run.out",
                                     dir / ".run.err");
             if (pid < 0)
                 CommandLineError(std::string("cannot start a run: ") + std::strerror(errno));
-            running.emplace(pid,
-                            TChild{pid, v, dir, std::chrono::steady_clock::now(), resume, false});
+            running.emplace(
+                pid, TChild{pid, v, dir, std::chrono::steady_clock::now(), resume, false, lock});
         }
+        if (running.empty()) continue; // every run left was another sweep's
         int status = 0;
         const pid_t pid = WaitForARun(running, timeout, status);
         if (pid < 0) {
@@ -656,6 +691,7 @@ int SweepCommand(const TSweepOptions& o) {
         // over from cycle 0 rather than fail for good.
         if (child.Resumed && WIFEXITED(status) && WEXITSTATUS(status) == 1) {
             fs::remove(child.Dir / kCheckpointFile, ec);
+            if (child.Lock >= 0) ::close(child.Lock);
             todo.push_back(child.Values);
             continue;
         }
@@ -679,6 +715,7 @@ int SweepCommand(const TSweepOptions& o) {
         fs::remove(child.Dir / kResultFile, ec);
         // A run stopped for its time goes on from its checkpoint when it is run again.
         if (!timedOut) fs::remove(child.Dir / kCheckpointFile, ec);
+        if (child.Lock >= 0) ::close(child.Lock);
         allOk = allOk && record["status"] == "ok";
         ++finished;
         if (o.Progress)
