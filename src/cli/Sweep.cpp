@@ -326,6 +326,14 @@ std::vector<std::string> RunArguments(const TPlan& plan, const TRunValues& v, co
     return a;
 }
 
+// Whether the run's record says it ended ok: such a run is done. A damaged record is not.
+bool EndedOk(const fs::path& dir) {
+    std::string done;
+    if (ReadWholeFile((dir / kRunFile).string(), done)) return false;
+    const json record = ParseRecord(done);
+    return record.is_object() && record.contains("status") && record["status"] == "ok";
+}
+
 // A run under way: its process and where its two outputs go.
 struct TChild {
     pid_t Pid;
@@ -627,12 +635,7 @@ int SweepCommand(const TSweepOptions& o) {
         // record is run again (from its checkpoint where it has one): what failed it may be
         // gone (a full disk, a replaced program, a time limit raised); its record stays until
         // the new one takes its place.
-        std::string done;
-        if (!ReadWholeFile((dir / kRunFile).string(), done)) {
-            const json record = ParseRecord(done);
-            if (record.is_object() && record.contains("status") && record["status"] == "ok")
-                continue;
-        }
+        if (EndedOk(dir)) continue;
         todo.push_back(RunAt(plan, i));
     }
     // The cores this process may use, counted as the worker threads count them.
@@ -654,14 +657,9 @@ int SweepCommand(const TSweepOptions& o) {
                     std::cerr << "run " << RunName(v.Index) << ": under way in another sweep\n";
                 continue;
             }
-            // Done meanwhile by another sweep.
-            std::string done;
-            if (!ReadWholeFile((dir / kRunFile).string(), done)) {
-                const json record = ParseRecord(done);
-                if (record.is_object() && record.contains("status") && record["status"] == "ok") {
-                    if (lock >= 0) ::close(lock);
-                    continue;
-                }
+            if (EndedOk(dir)) { // done meanwhile by another sweep
+                if (lock >= 0) ::close(lock);
+                continue;
             }
             const bool resume = plan.CheckpointEvery > 0 && fs::exists(dir / kCheckpointFile);
             const pid_t pid = Spawn(RunArguments(plan, v, dir, threads, resume), dir / ".run.out",
