@@ -101,9 +101,14 @@ public:
         pthread_attr_setstacksize(&attr, kWorkerStack);
         threads_.reserve(std::size_t(std::max(0, wanted - 1)));
         for (int k = 1; k < wanted; ++k) {
-            auto* start = new (std::nothrow) TStart{this, k};
+            TStart* start = nullptr;
+            try {
+                start = new TStart{this, k};
+            } catch (const std::bad_alloc&) {
+                break; // the threads so far
+            }
             pthread_t thread;
-            if (!start || pthread_create(&thread, &attr, &TPool::Start, start) != 0) {
+            if (pthread_create(&thread, &attr, &TPool::Start, start) != 0) {
                 delete start;
                 break;
             }
