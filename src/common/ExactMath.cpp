@@ -14,7 +14,16 @@ thread_local std::uint64_t slowCalls = 0;
 
 // ---- The slow path: MPFR at 53 bits, with the exponent range and subnormals of a double ----
 
+// MPFR keeps caches (its constants, its pools) per thread and frees them only when asked: a
+// thread that used it asks as it ends, so that the worker threads of a pool that is made anew
+// leave nothing behind.
+struct TMpfrCaches {
+    ~TMpfrCaches() { mpfr_free_cache2(MPFR_FREE_LOCAL_CACHE); }
+};
+
 template <typename F> double WithMpfr(F compute) {
+    thread_local TMpfrCaches caches;
+    (void)caches;
     ++slowCalls;
     const mpfr_exp_t emin = mpfr_get_emin(), emax = mpfr_get_emax();
     mpfr_set_emin(-1073);
