@@ -167,6 +167,7 @@ TEST(StateFileTest, AFileThatIsNotWholeOrNotOursIsRefused) {
         {SealedRunState(body + ",\"deep\":" + std::string(100000, '[') + std::string(100000, ']')),
          "вложен глубже 64 уровней"},
         {SealedRunState(body + ",\"bodies\":{\"one\":{}}"), "\"bodies\" записано не списком"},
+        {SealedRunState(body + ",\"bodies\":[]"), "\"bodies\" записано дважды"},
         {farCentre, "больше 1e150 по модулю"},
         {allFixed, "у активной части закреплены не две соседние точки"},
         {oneFixed, "у активной части закреплены не две соседние точки"},

@@ -2,6 +2,7 @@
 
 #include "common/ChunkedText.h"
 #include "model/ChromosomeFile.h"
+#include "model/JsonStream.h"
 
 #include <nlohmann/json.hpp>
 
@@ -9,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
-#include <iterator>
 #include <limits>
 #include <optional>
 #include <type_traits>
@@ -19,7 +19,7 @@ namespace growsim {
 
 namespace {
 
-using json = nlohmann::ordered_json;
+using json = TJson;
 
 constexpr const char* kFormat = "growsim-state";
 constexpr double kFarthest = 1e150; // the largest coordinate a state may hold, either sign
@@ -159,30 +159,11 @@ TCensus SeriesRowOf(const json& r) {
     return c;
 }
 
-// The member itself, never a copy: a copy's end would take memory (see Release).
+// The member itself, never a copy: a copy's end would take memory (see ReleaseJson).
 const json& Member(const json& object, const char* key) {
     const auto it = object.find(key);
     if (it == object.end()) throw TRefused{std::string("\"") + key + "\" отсутствует"};
     return *it;
-}
-
-// Empties a value from its innermost members out. The library's own end of an array or an
-// object takes memory, and it may not fail: where memory has run out, that ends the program.
-// Ended leaf first, nothing is left for it to take.
-void Release(json& v) {
-    if (v.is_array()) {
-        auto& items = v.get_ref<json::array_t&>();
-        while (!items.empty()) {
-            Release(items.back());
-            items.pop_back();
-        }
-    } else if (v.is_object()) {
-        auto& members = v.get_ref<json::object_t&>();
-        while (!members.empty()) {
-            Release(members.back().second);
-            members.pop_back();
-        }
-    }
 }
 
 std::unique_ptr<TBody> BodyOf(const json& b, TTask& task) {
@@ -310,178 +291,6 @@ int WriteRunState(const TTask& task, const TRunSetup& setup, std::int64_t cycle,
 
 namespace {
 
-// The file read as it goes, never as one document: the run's values into a small object, and
-// the bodies and the series' rows one at a time, each built, checked and let go. So a state
-// takes little more memory to load than the simulation it holds, and nothing on the way
-// nests deeper than kMaxNesting.
-class TStateReader {
-public:
-    using number_integer_t = json::number_integer_t;
-    using number_unsigned_t = json::number_unsigned_t;
-    using number_float_t = json::number_float_t;
-    using string_t = json::string_t;
-    using binary_t = json::binary_t;
-
-    // Called once the run's values are read, before the first body: builds the simulation.
-    std::function<void(const json& head)> BodiesStart;
-    std::function<void(const json& body)> Body;
-    std::function<void(const json& row)> SeriesRow;
-
-    TStateReader() = default;
-    TStateReader(const TStateReader&) = delete;
-    TStateReader& operator=(const TStateReader&) = delete;
-    ~TStateReader() {
-        Release(element_);
-        Release(head_);
-    }
-
-    const json& Head() const { return head_; }
-    bool SawBodies() const { return sawBodies_; }
-    bool TooDeep() const { return tooDeep_; }
-
-    bool null() { return Value(nullptr); }
-    bool boolean(bool v) { return Value(v); }
-    bool number_integer(number_integer_t v) { return Value(v); }
-    bool number_unsigned(number_unsigned_t v) { return Value(v); }
-    bool number_float(number_float_t v, const string_t&) { return Value(v); }
-    bool string(string_t& v) { return Value(std::move(v)); }
-    bool binary(binary_t&) { return false; }
-    bool key(string_t& k) {
-        key_ = std::move(k);
-        return true;
-    }
-    bool start_object(std::size_t) { return Open(json::object()); }
-    bool start_array(std::size_t) { return Open(json::array()); }
-    bool end_object() { return Close(); }
-    bool end_array() { return Close(); }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
-        return false;
-    }
-
-private:
-    static constexpr int kMaxNesting = 64;
-    enum class TList { None, Bodies, Series }; // the head's list being read one by one
-
-    bool Value(json v) {
-        if (depth_ == 1) {
-            head_[key_] = std::move(v);
-            return true;
-        }
-        if (path_.empty()) { // an element of a list read one by one
-            Deliver(v);
-            return true;
-        }
-        json& parent = *path_.back();
-        if (parent.is_array())
-            parent.push_back(std::move(v));
-        else
-            parent[key_] = std::move(v);
-        return true;
-    }
-    bool Open(json v) {
-        if (++depth_ > kMaxNesting) {
-            tooDeep_ = true;
-            return false;
-        }
-        if (depth_ == 1) return true; // the file's own object
-        if (depth_ == 2) {
-            list_ = key_ == "bodies"   ? TList::Bodies
-                    : key_ == "series" ? TList::Series
-                                       : TList::None;
-            if (list_ != TList::None && !v.is_array())
-                throw TRefused{"\"" + key_ + "\" записано не списком"};
-            if (list_ == TList::Bodies) {
-                sawBodies_ = true;
-                BodiesStart(head_);
-            }
-            if (list_ != TList::None) return true; // its elements come one by one
-            head_[key_] = std::move(v);
-            path_.push_back(&head_[key_]);
-            return true;
-        }
-        if (path_.empty()) { // an element of a list read one by one
-            element_ = std::move(v);
-            path_.push_back(&element_);
-            return true;
-        }
-        json& parent = *path_.back();
-        json* child;
-        if (parent.is_array()) {
-            parent.push_back(std::move(v));
-            child = &parent.back();
-        } else {
-            child = &(parent[key_] = std::move(v));
-        }
-        path_.push_back(child);
-        return true;
-    }
-    bool Close() {
-        --depth_;
-        if (depth_ <= 1) {
-            if (depth_ == 1) list_ = TList::None;
-            path_.clear();
-            return true;
-        }
-        path_.pop_back();
-        if (path_.empty() && list_ != TList::None) {
-            Deliver(element_);
-            Release(element_);
-        }
-        return true;
-    }
-    void Deliver(const json& element) {
-        if (list_ == TList::Bodies) Body(element);
-        if (list_ == TList::Series) SeriesRow(element);
-    }
-
-    json head_ = json::object();
-    std::string key_;
-    int depth_ = 0;
-    TList list_ = TList::None;
-    std::vector<json*> path_; // the value being built, from its outermost
-    json element_;            // a body or a row being built
-    bool sawBodies_ = false;
-    bool tooDeep_ = false;
-};
-
-// A state's text up to its checksum, closed by the brace the checksum's entry stands before:
-// the object the reader walks, without a copy of the file.
-class TClosed {
-public:
-    explicit TClosed(std::string_view text) : text_(text) {}
-    class TIterator {
-    public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = char;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const char*;
-        using reference = const char&;
-        TIterator(std::string_view text, std::size_t at) : text_(text), at_(at) {}
-        reference operator*() const { return at_ < text_.size() ? text_[at_] : kBrace; }
-        TIterator& operator++() {
-            ++at_;
-            return *this;
-        }
-        TIterator operator++(int) {
-            TIterator was = *this;
-            ++at_;
-            return was;
-        }
-        bool operator==(const TIterator& o) const { return at_ == o.at_; }
-        bool operator!=(const TIterator& o) const { return at_ != o.at_; }
-
-    private:
-        static constexpr char kBrace = '}';
-        std::string_view text_;
-        std::size_t at_;
-    };
-    TIterator begin() const { return {text_, 0}; }
-    TIterator end() const { return {text_, text_.size() + 1}; }
-
-private:
-    std::string_view text_;
-};
-
 // The run's values and the simulation without its bodies, from the head.
 void StartRun(const json& doc, TRandom& random, TLoadedState& state) {
     TRunSetup& s = state.Setup;
@@ -556,15 +365,25 @@ std::string ReadRunState(std::string_view text, TRandom& random, TLoadedState& s
             return kCutShort; // cut inside the checksum
         return "файл повреждён или изменён: контрольная сумма не сходится";
     };
-    TStateReader reader;
+    // Read as it goes: the run's values into a small object, the bodies and the series' rows
+    // one at a time, each built, checked and let go, so that a state takes little more memory
+    // to load than the simulation it holds.
+    TJsonStream reader;
     std::optional<TSeries> series;
-    reader.BodiesStart = [&](const json& head) {
+    bool sawBodies = false;
+    reader.ListStart = [&](const std::string& key, bool list, const json& head) {
+        if (!list) throw TRefused{"\"" + key + "\" записано не списком"};
+        if (key != "bodies") return;
+        if (sawBodies) throw TRefused{"\"bodies\" записано дважды"};
+        sawBodies = true;
         if (std::string why = HeadRefused(head); !why.empty()) throw THeadRefused{why};
         if (std::string why = sealed(); !why.empty()) throw THeadRefused{why};
         StartRun(head, random, state);
     };
-    reader.Body = [&](const json& b) { state.Task->Bodies.push_back(BodyOf(b, *state.Task)); };
-    reader.SeriesRow = [&](const json& row) {
+    reader.Lists["bodies"] = [&](const json& b) {
+        state.Task->Bodies.push_back(BodyOf(b, *state.Task));
+    };
+    reader.Lists["series"] = [&](const json& row) {
         if (!series) series.emplace(Get<std::int64_t>(reader.Head(), "series_every"));
         series->Append(SeriesRowOf(row));
     };
@@ -573,16 +392,15 @@ std::string ReadRunState(std::string_view text, TRandom& random, TLoadedState& s
         return why;
     };
     try {
-        const TClosed closed(body);
-        const bool parsed = json::sax_parse(closed.begin(), closed.end(), &reader);
+        const bool parsed = StreamJson(body, '}', reader);
         if (reader.TooDeep()) return refused("файл повреждён: вложен глубже 64 уровней");
         if (!parsed) {
-            if (reader.SawBodies()) return refused("файл повреждён: это не JSON");
+            if (sawBodies) return refused("файл повреждён: это не JSON");
             if (!reader.Head().empty() && !HeadRefused(reader.Head()).empty())
                 return refused(HeadRefused(reader.Head()));
             return refused("не файл состояния growsim, или он повреждён");
         }
-        if (!reader.SawBodies()) {
+        if (!sawBodies) {
             if (std::string why = HeadRefused(reader.Head()); !why.empty()) return refused(why);
             if (std::string why = sealed(); !why.empty()) return refused(why);
             throw TRefused{"\"bodies\" отсутствует"};
