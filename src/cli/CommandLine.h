@@ -37,10 +37,6 @@ struct TRunOptions {
     std::optional<std::uint64_t> MaxMemory;
 };
 
-// A size in bytes: a whole number, or one followed by K, M, G or T (KiB to TiB); false for
-// anything else, or past 2^64.
-bool ParseByteSize(const std::string& text, std::uint64_t& bytes);
-
 // One line on standard error saying what is wrong with the command line, then exit status 2.
 [[noreturn]] void CommandLineError(const std::string& what);
 

@@ -38,8 +38,8 @@ std::string Number(std::int64_t n) {
     return std::to_string(n);
 }
 
-} // namespace
-
+// A size in bytes: a whole number, or one followed by K, M, G or T (KiB to TiB); false for
+// anything else, or past 2^64.
 bool ParseByteSize(const std::string& text, std::uint64_t& bytes) {
     std::string digits = text;
     unsigned shift = 0;
@@ -58,8 +58,6 @@ bool ParseByteSize(const std::string& text, std::uint64_t& bytes) {
     bytes = n << shift;
     return true;
 }
-
-namespace {
 
 const std::vector<TRow>& Rows() {
     using K = TKind;
