@@ -4,6 +4,7 @@
 #include "render/Pictures.h"
 #include "state_digest.h"
 #include "ui/RecentFiles.h"
+#include "ui/StatusNote.h"
 #include "ui/plot_f.h"
 #include "window_sandbox.h"
 
@@ -18,11 +19,17 @@
 #include <QLogValueAxis>
 #include <QMenu>
 #include <QMimeData>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QToolTip>
 #include <QUrl>
+#include <QValueAxis>
+#include <cmath>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <sys/stat.h>
 
@@ -168,17 +175,45 @@ private slots:
         QCOMPARE(ContextMenuEntries(), loaded);
     }
 
-    // Ctrl+G opens the plot beside the window; it follows every cycle, switches to a
+    // Ctrl+G opens the plot on the screen; it follows every cycle, switches to a
     // logarithmic axis, and starts over with the run.
     void thePlotFollowsTheRun() {
         TMainForm& f = Loaded();
         Key(Qt::Key_G, Qt::ControlModifier);
         QVERIFY(QTest::qWaitForWindowExposed(f.PlotForm));
-        QVERIFY(f.PlotForm->x() > f.x());
+        QVERIFY(f.screen()->availableGeometry().contains(f.PlotForm->frameGeometry()));
         QCOMPARE(f.PlotForm->Chart()->series().size(), 3 + 2); // bodies, active, points; two kinds
-        for (int i = 0; i < 30; ++i)
+        // From the first cycles on, the axes' ticks are whole numbers apart: no two labels the
+        // same; at most six of them.
+        auto wholeTicks = [&](int cycles) {
+            for (QAbstractAxis* a : f.PlotForm->Chart()->axes()) {
+                auto* axis = qobject_cast<QValueAxis*>(a);
+                QVERIFY(axis);
+                const double step = axis->tickType() == QValueAxis::TicksDynamic
+                                        ? axis->tickInterval()
+                                        : (axis->max() - axis->min()) / (axis->tickCount() - 1);
+                QVERIFY2(step >= 1 && step == std::floor(step) && axis->min() == 0 &&
+                             axis->max() / step <= 6 && axis->max() == std::floor(axis->max()),
+                         qPrintable(QString("after %1 cycles: %2 to %3 by %4")
+                                        .arg(cycles)
+                                        .arg(axis->min())
+                                        .arg(axis->max())
+                                        .arg(step)));
+            }
+        };
+        for (int i = 0; i < 30; ++i) {
             Key(Qt::Key_F6);
+            f.PlotForm->Redraw();
+            wholeTicks(i + 1);
+            if (QTest::currentTestFailed()) return;
+        }
         QCOMPARE(f.Run->Series().Rows().size(), std::size_t(31));
+        // The points on an axis of their own: the counts' axis fits the bodies, not them.
+        QVERIFY(f.PlotForm->Chart()->axes(Qt::Vertical).size() == 2);
+        auto* counts = qobject_cast<QValueAxis*>(Curve(0)->attachedAxes().back());
+        QVERIFY(counts && counts->max() < Curve(2)->at(30).y());
+        auto* own = qobject_cast<QValueAxis*>(Curve(2)->attachedAxes().back());
+        QVERIFY(own && own != counts && own->max() >= Curve(2)->at(30).y());
         QTRY_COMPARE(Curve(0)->count(), 31);
         QCOMPARE(Curve(0)->name(), QString("Тела"));
         QCOMPARE(Curve(0)->at(30), QPointF(30, double(f.Task()->BodyCount())));
@@ -191,13 +226,41 @@ private slots:
                           QPoint(8, f.PlotForm->LogScaleBox->height() / 2)); // the box itself
         QVERIFY(f.PlotForm->LogScaleBox->isChecked());
         const auto vertical = f.PlotForm->Chart()->axes(Qt::Vertical);
-        QCOMPARE(vertical.size(), 1);
-        QVERIFY(qobject_cast<QLogValueAxis*>(vertical.front()));
+        QCOMPARE(vertical.size(), 2); // the counts, and the points on their own
+        for (QAbstractAxis* axis : vertical)
+            QVERIFY(qobject_cast<QLogValueAxis*>(axis));
+        QCOMPARE(Curve(2)->attachedAxes().back()->alignment(), Qt::AlignRight);
         QCOMPARE(Curve(4)->count(), 0); // no leaf yet: nothing at 0 on a logarithmic axis
 
         Key(Qt::Key_F5);
         QCOMPARE(f.Run->Series().Rows().size(), std::size_t(1));
         QTRY_COMPARE(Curve(0)->count(), 1);
+    }
+
+    // The plot window stands whole on the screen: right of the main window where there is
+    // room, else left of it, else as far in as it goes; a place read from the settings that
+    // lies off the screen is brought in.
+    void thePlotWindowOpensOnTheScreen_data() {
+        QTest::addColumn<QRect>("outer");
+        QTest::addColumn<QRect>("beside");
+        QTest::addColumn<QRect>("placed");
+        const QRect main(100, 50, 1200, 700);
+        QTest::newRow("room on the right")
+            << QRect(1300, 50, 200, 300) << main << QRect(1300, 50, 200, 300);
+        QTest::newRow("no room: left of it")
+            << QRect(1500, 50, 640, 480) << QRect(800, 50, 700, 700) << QRect(160, 50, 640, 480);
+        QTest::newRow("maximised main window")
+            << QRect(1600, 0, 640, 480) << QRect(0, 0, 1600, 900) << QRect(0, 0, 640, 480);
+        QTest::newRow("read off the screen")
+            << QRect(5000, -300, 640, 480) << QRect() << QRect(960, 0, 640, 480);
+        QTest::newRow("larger than the screen")
+            << QRect(10, 10, 2000, 1000) << QRect() << QRect(0, 0, 1600, 900);
+    }
+    void thePlotWindowOpensOnTheScreen() {
+        QFETCH(QRect, outer);
+        QFETCH(QRect, beside);
+        QFETCH(QRect, placed);
+        QCOMPARE(PlaceOnScreen(outer, beside, QRect(0, 0, 1600, 900)), placed);
     }
 
     // Its place, whether it was open and the axis are kept in a section of its own.
@@ -247,7 +310,10 @@ private slots:
         QVERIFY(f.RecordPanel->isVisible());
         QCOMPARE(f.RecordPanel->text(), QString("Запись кадров: 1"));
         QByteArray now;
-        QVERIFY(EncodePng(f.RenderOn(f.CurrentView(), TMainForm::TBackground::Checkerboard), now));
+        TView even = f.CurrentView();
+        even.Width -= even.Width % 2;
+        even.Height -= even.Height % 2;
+        QVERIFY(EncodePng(f.RenderOn(even, TMainForm::TBackground::Checkerboard), now));
         QCOMPARE(QImage(dir + "/frame-000000.png"), QImage::fromData(now));
         for (int i = 0; i < 5; ++i)
             Key(Qt::Key_F6);
@@ -281,11 +347,97 @@ private slots:
         QVERIFY2(messages_.front().contains(dir), qPrintable(messages_.front()));
         QVERIFY(!f.RecordAction->isChecked());
         QVERIFY(!f.RecordPanel->isVisible());
-        // Into a folder that cannot be written, it does not start.
-        f.ChooseRecordFolder = [&] { return box_.Path("none"); };
+        // Into a folder that cannot be made, it does not start.
+        box_.Write("plain", "a file");
+        f.ChooseRecordFolder = [&] { return box_.Path("plain/frames"); };
         f.RecordAction->trigger();
         QVERIFY(!f.RecordAction->isChecked());
         QCOMPARE(messages_.size(), 2);
+    }
+
+    // A recording into a folder yet to be made makes it; its frames keep the size of the first,
+    // rounded down to even sizes, whatever the drawing area does; a second recording into the
+    // same folder goes on after the first one's frames. With no file loaded, a recording
+    // starts too and draws the bare drawing area.
+    void recordingsKeepTheirSizeAndNeverOverwrite() {
+        TMainForm& f = Open();
+        const QString dir = box_.Path("new/frames");
+        f.ChooseRecordFolder = [&] { return dir; };
+        f.AskRecordEvery = [](int&) { return true; };
+        f.RecordAction->trigger(); // no file yet
+        QVERIFY(f.RecordAction->isChecked());
+        QVERIFY(QImage(dir + "/frame-000000.png").width() > 0);
+        f.RecordAction->trigger();
+        f.LoadChromosomeFile(box_.Write("two.chr", kTwo));
+        // An odd drawing area, then another one while it records.
+        f.resize(f.width() + 1 - f.PaintBox1->width() % 2,
+                 f.height() + 1 - f.PaintBox1->height() % 2);
+        QTRY_VERIFY(f.PaintBox1->width() % 2 == 1 && f.PaintBox1->height() % 2 == 1);
+        const QSize first = f.PaintBox1->size() - QSize(1, 1);
+        f.RecordAction->trigger();
+        QVERIFY(f.RecordAction->isChecked());
+        Key(Qt::Key_F6);
+        f.resize(f.width() + 30, f.height() + 21);
+        QTRY_VERIFY(f.PaintBox1->size() != first + QSize(1, 1));
+        Key(Qt::Key_F6);
+        f.RecordAction->trigger();
+        QCOMPARE(QDir(dir).entryList(QDir::Files),
+                 QStringList({"frame-000000.png", "frame-000001.png", "frame-000002.png",
+                              "frame-000003.png"}));
+        for (int i = 1; i <= 3; ++i)
+            QCOMPARE(QImage(dir + QString("/frame-%1.png").arg(i, 6, 10, QChar('0'))).size(),
+                     first);
+        // The frame is the drawing area about its centre.
+        TView view = f.CurrentView();
+        view.Width = first.width();
+        view.Height = first.height();
+        QByteArray now;
+        QVERIFY(EncodePng(f.RenderOn(view, TMainForm::TBackground::Checkerboard), now));
+        QCOMPARE(QImage(dir + "/frame-000003.png"), QImage::fromData(now));
+        QVERIFY(messages_.isEmpty());
+    }
+
+    // A typo saved, then mended and saved again while its message is still open: the mended
+    // file runs once the message is closed, the window keeps it and follows it. Opened again
+    // by hand, its next bad save is said anew.
+    void aFileMendedUnderItsMessageIsKept() {
+        TMainForm& f = Loaded();
+        f.ChromosomesComboBox->setCurrentIndex(1);
+        f.ChromosomesComboBoxClick();
+        QVERIFY(FromContextMenu("Следить за файлом"));
+        const QString path = box_.Path("two.chr");
+        std::string mended = kTwo;
+        mended.replace(mended.find("THRESHOLD 12"), 12, "THRESHOLD 13");
+        f.ShowMessage = [&](const QString& text) {
+            messages_ << text;
+            if (messages_.size() > 1) return;
+            box_.Write("two.chr", mended); // as an editor does while the box waits
+            QTest::qWait(900);             // the box stays open past the reload's delay
+        };
+        box_.Write("two.chr", "PART Stem {\nTHRESHOLD q\n}\n");
+        QTRY_COMPARE(messages_.size(), 1);
+        QTRY_VERIFY(f.Task() && f.Task()->GetChromosome(1).Threshold == 13);
+        QCOMPARE(f.ChromosomesComboBox->currentText(), QString("LEAF"));
+        QCOMPARE(f.Panels[TMainForm::kFilePanel]->text(), path);
+        QTest::qWait(450);
+        QVERIFY(f.Task());
+        QCOMPARE(messages_.size(), 1);
+        // F5 reloads it, and so does the next save.
+        mended.replace(mended.find("THRESHOLD 13"), 12, "THRESHOLD 14");
+        box_.Write("two.chr", mended);
+        QTRY_VERIFY(f.Task() && f.Task()->GetChromosome(1).Threshold == 14);
+
+        // Bad again (said), then mended and opened by hand before the reload comes: the next
+        // bad save is said too.
+        box_.Write("two.chr", "PART Stem {\nTHRESHOLD q\n}\n");
+        QTRY_COMPARE(messages_.size(), 2);
+        box_.Write("two.chr", kTwo);
+        f.LoadChromosomeFile(path);
+        QVERIFY(f.Task());
+        QTest::qWait(450);
+        box_.Write("two.chr", "PART Stem {\nTHRESHOLD r\n}\n");
+        QTRY_COMPARE(messages_.size(), 3);
+        QVERIFY(!f.Task());
     }
 
     // Following the file: a save reloads it and starts over from the same chromosome with the
@@ -403,6 +555,22 @@ private slots:
         QCOMPARE(Open().Recent->Files(), expected);
     }
 
+    // A name in settings.ini in another encoding (Windows-1251 here) is written back as it
+    // was, byte for byte, behind the file loaded since.
+    void aRecentNameInAnotherEncodingIsKept() {
+        const std::string cp1251 = "/srv/\xF4\xE0\xE9\xEB.chr"; // "файл" in Windows-1251
+        {
+            std::ofstream ini("settings.ini", std::ios::binary);
+            ini << "[RecentFiles]\nFile1=" << cp1251 << "\n";
+        }
+        TMainForm& f = Loaded();
+        QCOMPARE(f.Recent->Files().size(), 2);
+        testing::TWindowSandbox::Close(form_);
+        std::ifstream in("settings.ini", std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        QVERIFY2(text.find("File2=" + cp1251 + "\n") != std::string::npos, text.c_str());
+    }
+
     // The run saved from the context menu, then opened again by dropping the file: the same
     // moment, which goes on as the run itself went on; a damaged state is refused.
     void aSavedStateOpensAtItsMoment() {
@@ -416,7 +584,7 @@ private slots:
         f.ChooseStateFile = [&] { return path; };
         QVERIFY(FromContextMenu("Сохранить состояние..."));
         QVERIFY(QFileInfo(path).isFile());
-        QCOMPARE(f.StatusBar1->currentMessage(), "Состояние сохранено: " + path);
+        QCOMPARE(f.Note->Text(), "Состояние сохранено: " + path);
         for (int i = 0; i < 15; ++i)
             Key(Qt::Key_F6);
         const auto later = testing::DigestOf(*f.Task(), 40, ProcessRandom().RandomState);
@@ -458,8 +626,8 @@ private slots:
         const QPoint centre = f.PaintBox1->rect().center();
         QHelpEvent over(QEvent::ToolTip, centre, f.PaintBox1->mapToGlobal(centre));
         QApplication::sendEvent(f.PaintBox1, &over);
-        const QString tip = QToolTip::text();
-        QVERIFY2(tip.startsWith("Хромосома: STEM\nЭнергия: "), qPrintable(tip));
+        const QString tip = QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText();
+        QVERIFY2(tip.startsWith("Активная часть\nХромосома: STEM\nЭнергия: "), qPrintable(tip));
         QVERIFY2(tip.contains(" из 30\nТочек: 24\nНаправление: "), qPrintable(tip));
         QCOMPARE(f.BodyTipAt(2, 2), QString());
         QHelpEvent corner(QEvent::ToolTip, QPoint(2, 2), f.PaintBox1->mapToGlobal(QPoint(2, 2)));

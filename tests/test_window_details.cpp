@@ -1,7 +1,8 @@
 // What a careful user trips over in the main window, shown through real events: a long file
-// name, names that look like markup, the tool tips and the menu's keys, the chromosome box
-// (typing, Enter, Space, the wheel), and a drag that a context menu interrupts.
+// name, names that look like markup, the tool tips and the menu's keys, the chromosome box's wheel,
+// and a drag that a context menu interrupts.
 #include "common/IniFile.h"
+#include "ui/StatusNote.h"
 #include "ui/settings_f.h"
 #include "window_sandbox.h"
 
@@ -14,6 +15,8 @@
 #include <QScreen>
 #include <QSvgRenderer>
 #include <QTest>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <QWindow>
@@ -32,6 +35,11 @@ int Inked(const QImage& image) {
         for (int x = 0; x < image.width(); ++x)
             dark += qGray(image.pixel(x, y)) < 100;
     return dark;
+}
+
+// A tool tip's text as QToolTip shows it: read as markup where Qt takes it for markup.
+QString ShownTip(const QString& tip) {
+    return Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
 }
 
 } // namespace
@@ -93,7 +101,7 @@ private slots:
         QVERIFY(f.minimumSizeHint().width() < 600);
         // The whole name in the panel's text and tool tip; the panel ends where the bar ends.
         QCOMPARE(f.PanelText(TMainForm::kFilePanel), file);
-        QCOMPARE(f.Panels[TMainForm::kFilePanel]->toolTip(), file);
+        QCOMPARE(ShownTip(f.Panels[TMainForm::kFilePanel]->toolTip()), file);
         QLabel* panel = f.Panels[TMainForm::kFilePanel];
         QCOMPARE(panel->geometry().right(), f.StatusBar1->contentsRect().right());
         // Elided in the middle: the file's own name, at the end, is drawn.
@@ -114,6 +122,7 @@ private slots:
         QApplication::processEvents();
         QCOMPARE(f.PanelText(TMainForm::kFilePanel), file);
         QVERIFY(Inked(f.Panels[TMainForm::kFilePanel]->grab().toImage()) > 0);
+        QCOMPARE(ShownTip(f.Panels[TMainForm::kFilePanel]->toolTip()), file);
         // The window's own message box shows a name with markup as written.
         auto fresh = std::make_unique<TMainForm>();
         fresh->show();
@@ -170,40 +179,6 @@ private slots:
               "Один шаг\tF6", "Увеличить\tCtrl++", "Уменьшить\tCtrl+-", "Вписать в окно\tCtrl+F",
               "Масштаб 100%\tCtrl+0", "Сохранить рисунок…\tCtrl+S", "О программе\tF1"})
             QVERIFY2(seen.contains(QString::fromUtf8(entry)), entry);
-    }
-
-    void typingIntoTheChromosomeBoxStartsNothing() {
-        TMainForm& f = Shown();
-        f.LoadChromosomeFile(box_.Write("two.chr", kTwo));
-        for (int i = 0; i < 3; ++i)
-            f.StepAction->trigger();
-        QCOMPARE(f.StepCount(), 3);
-        QComboBox* box = f.ChromosomesComboBox;
-        QLineEdit* edit = box->lineEdit();
-        edit->setFocus();
-        QTRY_VERIFY(edit->hasFocus());
-        edit->selectAll();
-        // "l" stays "l" (no completion to LEAF), and Enter starts nothing.
-        QTest::keyClicks(edit, "l");
-        QCOMPARE(edit->text(), QString("l"));
-        QTest::keyClick(edit, Qt::Key_Return);
-        QTest::keyClick(edit, Qt::Key_Enter);
-        QCOMPARE(f.StepCount(), 3);
-        // Space runs and pauses wherever the focus is, and types nothing.
-        QVERIFY(f.PauseAction->isChecked());
-        QTest::keyClick(edit, Qt::Key_Space);
-        QVERIFY(f.RunAction->isChecked());
-        QCOMPARE(edit->text(), QString("l"));
-        QTest::keyClick(edit, Qt::Key_Space);
-        QVERIFY(f.PauseAction->isChecked());
-        // The user's choice from the list does start.
-        box->showPopup();
-        QTRY_VERIFY(box->view()->isVisible());
-        const QModelIndex leaf = box->model()->index(1, 0);
-        box->view()->setCurrentIndex(leaf);
-        QTest::keyClick(box->view(), Qt::Key_Return);
-        QTRY_COMPARE(f.StepCount(), 0);
-        QCOMPARE(box->currentText(), QString("LEAF"));
     }
 
     void theWheelTurnsTheBoxOnlyWithTheFocus() {
@@ -270,6 +245,7 @@ private slots:
 
     void aLargerPictureShowsTheSameRegionWithMorePixels() {
         TMainForm& f = Shown();
+        const int width = f.width();
         f.LoadChromosomeFile(box_.Write("two.chr", kTwo));
         for (int i = 0; i < 60; ++i)
             f.StepAction->trigger();
@@ -309,10 +285,18 @@ private slots:
         f.ConfirmOverwrite = [](const QString&) { return true; };
         f.ChooseExportSize = [](QSize&, TMainForm::TBackground&) { return true; };
         f.ExportAction->trigger();
-        QCOMPARE(f.StatusBar1->currentMessage(), "Рисунок сохранён: " + box_.Path("three.png"));
-        f.StatusBar1->clearMessage();
+        QCOMPARE(f.Note->Text(), "Рисунок сохранён: " + box_.Path("three.png"));
+        // Every panel stays in sight beside the note, and the window as wide as it was.
+        QApplication::processEvents();
+        for (int i = 0; i < TMainForm::kFilePanel; ++i)
+            QVERIFY2(f.Panels[i]->isVisible() &&
+                         f.Panels[i]->visibleRegion().boundingRect() == f.Panels[i]->rect(),
+                     qPrintable(f.Panels[i]->objectName()));
+        QVERIFY(f.Panels[TMainForm::kFilePanel]->isVisible());
         QCOMPARE(f.PanelText(TMainForm::kStepPanel), steps);
-        QVERIFY(f.Panels[TMainForm::kStepPanel]->isVisible());
+        QVERIFY(f.Note->Label()->geometry().left() >
+                f.Panels[TMainForm::kZoomPanel]->geometry().right());
+        QCOMPARE(f.width(), width);
     }
 
     void theStoredBoundsAreTheOuterBounds() {

@@ -14,6 +14,8 @@
 #include <QSvgGenerator>
 #include <QValueAxis>
 
+#include <cmath>
+
 #include <algorithm>
 #include <functional>
 
@@ -58,6 +60,22 @@ QLineSeries* Curve(QChart& chart, const QString& name, const QColor& colour, qre
     return curve;
 }
 
+// A linear axis of whole numbers from 0 past `top`: its ticks a whole step apart (1, 2 or 5
+// times a power of ten, about five of them), so that no two labels read the same.
+QValueAxis* CountAxis(QChart& chart, double top) {
+    static constexpr double kTimes[] = {2.0, 2.5, 2.0}; // 1, 2, 5, 10, 20, 50, ...
+    double step = 1.0;
+    for (int i = 0; top / step > 5.0; i = (i + 1) % 3)
+        step *= kTimes[i];
+    auto* axis = new QValueAxis(&chart);
+    axis->setLabelFormat("%d");
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(0.0);
+    axis->setTickInterval(step);
+    axis->setRange(0.0, std::max(step, std::ceil(top / step) * step));
+    return axis;
+}
+
 } // namespace
 
 void FillSeriesChart(QChart& chart, const TSeries& series, const TChartKinds& kinds,
@@ -77,9 +95,12 @@ void FillSeriesChart(QChart& chart, const TSeries& series, const TChartKinds& ki
     curves.push_back(Curve(
         chart, QString::fromUtf8(kActiveCurve), QColor(200, 40, 40), 2.0, series, rows, logScale,
         [](const TCensus& c) { return double(c.Active); }, top));
+    // The points, some ten times the bodies, have an axis of their own on the right: on the
+    // bodies' axis they would squash every other curve to its foot.
+    double pointsTop = 1.0;
     QLineSeries* points = Curve(
         chart, QString::fromUtf8(kPointsCurve), QColor(40, 80, 200), 1.0, series, rows, logScale,
-        [](const TCensus& c) { return double(c.Points); }, top);
+        [](const TCensus& c) { return double(c.Points); }, pointsTop);
     QPen dashed = points->pen();
     dashed.setStyle(Qt::DashLine);
     points->setPen(dashed);
@@ -94,33 +115,30 @@ void FillSeriesChart(QChart& chart, const TSeries& series, const TChartKinds& ki
             top));
     }
 
-    auto* x = new QValueAxis(&chart);
-    x->setTitleText(QString::fromUtf8(kCycleAxisTitle));
-    x->setLabelFormat("%d");
     const double last = series.Empty() ? 1.0 : double(series.Rows().back().Cycle);
-    x->setRange(0.0, std::max(last, 1.0));
-    x->applyNiceNumbers();
+    QValueAxis* x = CountAxis(chart, std::max(last, 1.0));
+    x->setTitleText(QString::fromUtf8(kCycleAxisTitle));
     chart.addAxis(x, Qt::AlignBottom);
-    QAbstractAxis* y;
-    if (logScale) {
+    auto countAxis = [&](double highest) -> QAbstractAxis* {
+        if (!logScale) return CountAxis(chart, highest * 1.05);
         auto* log = new QLogValueAxis(&chart);
         log->setBase(10.0);
         log->setLabelFormat("%g");
-        log->setRange(1.0, top * 2.0);
+        log->setRange(1.0, highest * 2.0);
         log->setMinorTickCount(-1);
-        y = log;
-    } else {
-        auto* linear = new QValueAxis(&chart);
-        linear->setLabelFormat("%d");
-        linear->setRange(0.0, top * 1.05);
-        linear->applyNiceNumbers();
-        y = linear;
-    }
+        return log;
+    };
+    QAbstractAxis* y = countAxis(top);
     y->setTitleText(QString::fromUtf8(kCountAxisTitle));
     chart.addAxis(y, Qt::AlignLeft);
+    QAbstractAxis* y2 = countAxis(pointsTop);
+    y2->setTitleText(QString::fromUtf8(kPointsCurve));
+    y2->setLinePenColor(points->pen().color());
+    y2->setLabelsColor(points->pen().color());
+    chart.addAxis(y2, Qt::AlignRight);
     for (QLineSeries* curve : curves) {
         curve->attachAxis(x);
-        curve->attachAxis(y);
+        curve->attachAxis(curve == points ? y2 : y);
     }
 }
 

@@ -3,10 +3,12 @@
 #include "ui/main_f.h"
 
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -56,9 +58,24 @@ bool TPaintBox::event(QEvent* e) {
         QToolTip::hideText();
         e->ignore();
     } else {
-        QToolTip::showText(help->globalPos(), tip, this);
+        QToolTip::showText(help->globalPos(), AsToolTip(tip), this);
     }
     return true;
+}
+
+void TPaintBox::RefreshTip() {
+    if (!QToolTip::isVisible() || !underMouse()) return;
+    const QPoint pointer = QCursor::pos();
+    const QPoint at = mapFromGlobal(pointer);
+    const QString tip = form_.BodyTipAt(at.x(), at.y());
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(pointer, AsToolTip(tip), this);
+}
+
+QString AsToolTip(const QString& text) {
+    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap);
 }
 
 void TPaintBox::contextMenuEvent(QContextMenuEvent* e) {

@@ -8,10 +8,15 @@ namespace growsim {
 
 class TMainForm;
 
+// Text shown as a tool tip as it stands: a name that looks like markup is not taken for it.
+QString AsToolTip(const QString& text);
+
 // The drawing surface: paints nothing of its own and hands its events to the window.
 class TPaintBox : public QWidget {
 public:
     explicit TPaintBox(TMainForm& form, QWidget* parent);
+    // A body's tool tip that is shown follows the run: the body under the pointer now.
+    void RefreshTip();
 
 protected:
     bool event(QEvent* e) override; // the tool tip of the body under the pointer

@@ -86,7 +86,11 @@ bool AskExportSize(QWidget* parent, QSize& size, TPictureBackground& background,
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     if (dialog.exec() != QDialog::Accepted) return false;
     int w = 0, h = 0;
-    if (!ParsePictureSize(edit->text().toStdString(), w, h)) {
+    // The sign between the numbers as a Russian keyboard types it ("х"), or as printed ("×").
+    QString typed = edit->text();
+    for (QChar times : {QChar(0x0445), QChar(0x0425), QChar(0x00D7)})
+        typed.replace(times, QLatin1Char('x'));
+    if (!ParsePictureSize(typed.toStdString(), w, h)) {
         tell(QString("Размер рисунка задаётся как ШИРИНАxВЫСОТА, от 1 до %1 точек.")
                  .arg(kMaxPictureSide));
         return false;

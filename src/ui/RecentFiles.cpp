@@ -17,9 +17,12 @@ TRecentFiles::TRecentFiles(QWidget* parent, std::function<void(const QString&)> 
 
 void TRecentFiles::ReadFrom(const TIniFile& ini) {
     files_.clear();
+    bytes_.clear();
     for (int i = 1; i <= kCount; ++i) {
         const auto file = ini.ReadString(kSection, "File" + std::to_string(i));
-        if (file && !file->empty()) files_.push_back(QFile::decodeName(file->c_str()));
+        if (!file || file->empty()) continue;
+        bytes_.push_back(QByteArray(file->data(), qsizetype(file->size())));
+        files_.push_back(QFile::decodeName(bytes_.back()));
     }
     Fill();
 }
@@ -28,7 +31,7 @@ void TRecentFiles::WriteTo(TIniFile& ini) const {
     for (int i = 1; i <= kCount; ++i) {
         const std::string key = "File" + std::to_string(i);
         if (i <= files_.size())
-            ini.WriteString(kSection, key, QFile::encodeName(files_[i - 1]).toStdString());
+            ini.WriteString(kSection, key, bytes_[i - 1].toStdString());
         else if (ini.ReadString(kSection, key))
             ini.WriteString(kSection, key, "");
     }
@@ -36,16 +39,27 @@ void TRecentFiles::WriteTo(TIniFile& ini) const {
 
 void TRecentFiles::Remember(const QString& fileName) {
     if (fileName.contains(QLatin1Char('\n')) || fileName.contains(QLatin1Char('\r'))) return;
-    files_.removeAll(fileName);
+    Drop(fileName);
     files_.prepend(fileName);
-    while (files_.size() > kCount)
+    bytes_.prepend(QFile::encodeName(fileName));
+    while (files_.size() > kCount) {
         files_.removeLast();
+        bytes_.removeLast();
+    }
     Fill();
+}
+
+void TRecentFiles::Drop(const QString& fileName) {
+    for (qsizetype i = files_.size() - 1; i >= 0; --i)
+        if (files_[i] == fileName) {
+            files_.removeAt(i);
+            bytes_.removeAt(i);
+        }
 }
 
 void TRecentFiles::Open(const QString& fileName) {
     if (!QFileInfo(fileName).isFile()) {
-        files_.removeAll(fileName);
+        Drop(fileName);
         Fill();
     }
     open_(fileName);

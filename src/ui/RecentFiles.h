@@ -2,6 +2,8 @@
 // section, and the menu that lists them (the drawing area's "Недавние файлы").
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QMenu>
 #include <QString>
 #include <QStringList>
@@ -37,8 +39,13 @@ public:
 private:
     void Fill();
 
+    void Drop(const QString& fileName);
+
     QMenu* menu_;
     QStringList files_;
+    // Each file's name as settings.ini holds it, written back byte for byte: a name in
+    // another encoding than the system's stays as it was.
+    QList<QByteArray> bytes_;
     std::function<void(const QString&)> open_;
 };
 

@@ -5,8 +5,11 @@
 #include "model/ChromosomeFile.h"
 #include "model/Cromosome_u.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <new>
 #include <string>
 
@@ -50,8 +53,15 @@ bool SaveStateFile(const QString& path, const TTask& task, const TRunSetup& setu
 QString AskStateFile(QWidget* parent, const QString& folder) {
     QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Сохранить состояние"),
                                                 folder, QStringLiteral("Состояние (*.gstate)"));
-    if (!path.isEmpty() && !IsStateFile(path)) path += kStateExtension;
-    return path;
+    if (path.isEmpty() || IsStateFile(path)) return path; // the dialog asked about this one
+    // "run" is saved as "run.gstate": the dialog asked about "run", so this one is asked here.
+    path += kStateExtension;
+    if (!QFileInfo::exists(path)) return path;
+    QMessageBox box(QMessageBox::Question, QApplication::applicationName(),
+                    QStringLiteral("Файл \"%1\" уже существует. Заменить его?").arg(path),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setTextFormat(Qt::PlainText);
+    return box.exec() == QMessageBox::Yes ? path : QString();
 }
 
 } // namespace growsim

@@ -4,6 +4,7 @@
 #include "common/TextEncoding.h"
 #include "common/Version.h"
 #include "common/Workers.h"
+#include "ui/StatusNote.h"
 #include "ui/main_f.h"
 
 #include <QApplication>
@@ -181,11 +182,12 @@ std::unique_ptr<TMainForm> StartWindow(const TWindowOptions& options, QString& e
     auto form = std::make_unique<TMainForm>(settings);
     form->show();
     if (WorkerThreads() < WorkerThreadsAsked())
-        form->statusBar()->showMessage(
+        form->Note->Show(
             QStringLiteral("Запущено потоков: %1 из %2; система не даёт больше. Результат от "
                            "числа потоков не зависит.")
                 .arg(WorkerThreads())
-                .arg(WorkerThreadsAsked()));
+                .arg(WorkerThreadsAsked()),
+            0);
     // The file loads once the window is up, so that its messages show over it.
     if (!options.File.isEmpty()) {
         TMainForm* window = form.get();

@@ -8,12 +8,14 @@
 #include "model/StateFile.h"
 #include "render/Pictures.h"
 #include "render/SceneRenderer.h"
+#include "ui/ChromosomeBox.h"
 #include "ui/FileWatch.h"
 #include "ui/FrameRecorder.h"
 #include "ui/PaintBox.h"
 #include "ui/PictureExport.h"
 #include "ui/RecentFiles.h"
 #include "ui/RunState.h"
+#include "ui/StatusNote.h"
 #include "ui/plot_f.h"
 #include "ui/settings_f.h"
 
@@ -36,9 +38,7 @@
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QInputDialog>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -54,7 +54,6 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 #include <QWindow>
 
 // The icons live in a static library: their resource is registered by hand.
@@ -118,6 +117,9 @@ TMainForm::TMainForm(std::string settingsDir) : SettingsDir(std::move(settingsDi
     CreateActions();
     CreateToolBar();
     CreateDrawingArea();
+    // First in the focus chain: an activation with no control chosen gives the picture the
+    // focus, not the chromosome box.
+    QWidget::setTabOrder(PaintBox1, ChromosomesComboBox);
     CreateStatusBar();
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
@@ -219,20 +221,9 @@ void TMainForm::CreateToolBar() {
     ToolButton9 = MakeButton("ToolButton9", ZoomInAction);
     ToolButton10 = MakeButton("ToolButton10", ZoomOutAction);
     ToolButton8 = MakeSeparator("ToolButton8");
-    ChromosomesComboBox = new QComboBox(ToolBar1);
-    ChromosomesComboBox->setObjectName("ChromosomesComboBox");
-    ChromosomesComboBox->setEditable(true);
-    ChromosomesComboBox->setInsertPolicy(QComboBox::NoInsert);
-    ChromosomesComboBox->setFixedWidth(145);
-    ChromosomesComboBox->setToolTip("Начать с данной части");
-    ChromosomesComboBox->setCompleter(nullptr);           // "l" stays "l", not "lEAF"
-    ChromosomesComboBox->setFocusPolicy(Qt::StrongFocus); // no focus by the wheel
-    ChromosomesComboBox->installEventFilter(this);
-    ChromosomesComboBox->lineEdit()->installEventFilter(this);
+    ChromosomesComboBox =
+        MakeChromosomeBox(ToolBar1, RunPauseAction, [this] { ChromosomesComboBoxClick(); });
     ToolBar1->addWidget(ChromosomesComboBox);
-    // Only a user's choice from the list starts anything; a selection by code does not.
-    connect(ChromosomesComboBox, &QComboBox::activated, this,
-            [this] { ChromosomesComboBoxClick(); });
     ToolButton6 = MakeSeparator("ToolButton6");
     RunButton = MakeButton("RunButton", RunAction);
     PauseButton = MakeButton("PauseButton", PauseAction);
@@ -247,6 +238,9 @@ void TMainForm::CreateDrawingArea() {
     auto* layout = new QVBoxLayout(Panel1);
     layout->setContentsMargins(0, 0, 0, 0); // the drawing starts right inside the sunken edge
     PaintBox1 = new TPaintBox(*this, Panel1);
+    // The picture holds the focus when no control is to have it, and takes it at a click:
+    // the window's keys then reach the window, never the chromosome box.
+    PaintBox1->setFocusPolicy(Qt::StrongFocus);
     layout->addWidget(PaintBox1);
     setCentralWidget(Panel1);
 }
@@ -288,10 +282,19 @@ void TMainForm::CreateStatusBar() {
     RecordPanel->setMinimumWidth(1); // shown, it narrows the file's panel, never widens the window
     StatusBar1->addPermanentWidget(RecordPanel);
     RecordPanel->hide();
+    Note = std::make_unique<TStatusNote>(StatusBar1);
     Recorder = std::make_unique<TFrameRecorder>(
         RecordPanel,
-        [this](QByteArray& png) {
-            return EncodePng(RenderOn(CurrentView(), TBackground::Checkerboard), png);
+        [this](QSize size, QByteArray& png) {
+            if (!Task()) { // no file yet: the drawing area's bare face
+                QImage face(size, QImage::Format_RGB32);
+                face.fill(PaintBox1->palette().color(PaintBox1->backgroundRole()));
+                return EncodePng(face, png);
+            }
+            TView view = CurrentView(); // the same centre
+            view.Width = size.width();
+            view.Height = size.height();
+            return EncodePng(RenderOn(view, TBackground::Checkerboard), png);
         },
         [this](const QString& text) { ShowMessage(text); },
         [this] { RecordAction->setChecked(false); });
@@ -316,10 +319,7 @@ void TMainForm::InstallDialogs() {
         return AskExportSize(this, size, background, ShowMessage);
     };
     ChooseStateFile = [this] { return AskStateFile(this, QString::fromStdString(WorkDir)); };
-    ChooseRecordFolder = [this]() {
-        return QFileDialog::getExistingDirectory(this, QStringLiteral("Папка для кадров"),
-                                                 QString::fromStdString(WorkDir));
-    };
+    ChooseRecordFolder = [this] { return AskRecordFolder(this, QString::fromStdString(WorkDir)); };
     AskRecordEvery = [this](int& every) {
         bool ok = false;
         const int value = QInputDialog::getInt(this, QStringLiteral("Запись кадров"),
@@ -338,30 +338,6 @@ void TMainForm::InstallDialogs() {
 }
 
 TMainForm::~TMainForm() = default;
-
-bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
-    QLineEdit* typed = ChromosomesComboBox->lineEdit();
-    if (watched == typed &&
-        (e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride)) {
-        const auto* key = static_cast<QKeyEvent*>(e);
-        // Typing into the chromosome box starts nothing: Enter is kept from it.
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) return true;
-        // No name holds a blank: Space runs and pauses wherever the focus is.
-        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
-            if (e->type() == QEvent::ShortcutOverride) {
-                e->ignore(); // the window's shortcut takes it
-                return true;
-            }
-            RunPauseAction->trigger();
-            return true;
-        }
-    }
-    // A stray turn of the wheel over the box must not restart a long run: only with the focus.
-    if (watched == ChromosomesComboBox && e->type() == QEvent::Wheel &&
-        !ChromosomesComboBox->hasFocus())
-        return true;
-    return QMainWindow::eventFilter(watched, e);
-}
 
 QToolButton* TMainForm::MakeButton(const char* name, QAction* action) {
     auto* button = new QToolButton(ToolBar1);
@@ -641,7 +617,7 @@ void TMainForm::ShowLoaded(const QString& name) {
     Panels[kStepPanel]->setText(QString::number(StepCount()));
     Panels[kBodiesPanel]->setText(QString::number(Task()->BodyCount()));
     Panels[kFilePanel]->setText(name);
-    Panels[kFilePanel]->setToolTip(name); // whole, however narrow the panel
+    Panels[kFilePanel]->setToolTip(AsToolTip(name)); // whole, however narrow the panel
     ShowZoom();
     EnableTaskCommands(true);
     ChromosomesComboBox->setEnabled(true);
@@ -762,11 +738,14 @@ void TMainForm::SaveStateActionExecute() {
         ShowMessage(QStringLiteral("Не удалось сохранить состояние в \"%1\": %2").arg(path, error));
         return;
     }
-    StatusBar1->showMessage(QStringLiteral("Состояние сохранено: %1").arg(path), 5000);
+    Note->Show(QStringLiteral("Состояние сохранено: %1").arg(path), 5000);
 }
 
 void TMainForm::PlotActionExecute() {
-    PlotForm->ShowBeside(OuterBounds());
+    const QRect outer = OuterBounds(), inner = geometry();
+    PlotForm->ShowBeside(outer,
+                         QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                                  outer.right() - inner.right(), outer.bottom() - inner.bottom()));
 }
 
 void TMainForm::RecordActionExecute() {
@@ -776,7 +755,7 @@ void TMainForm::RecordActionExecute() {
     if (dir.isEmpty()) return;
     int every = Recorder->Every();
     if (!AskRecordEvery(every) || every < 1) return;
-    if (Recorder->Start(dir, every)) RecordAction->setChecked(true);
+    if (Recorder->Start(dir, every, PaintBox1->size())) RecordAction->setChecked(true);
 }
 
 void TMainForm::WatchActionExecute() {
@@ -792,21 +771,32 @@ void TMainForm::Unwatch() {
 }
 
 void TMainForm::Watch(const QString& fileName) {
-    if (FileWatch->File() != fileName) reloadFailed_ = false;
+    reloadFailed_ = false; // a file that loads is new: its next fault is said again
     FileWatch->Watch(fileName);
 }
 
 void TMainForm::ReloadWatchedFile(const QString& fileName) {
+    // A save while the last reload's message is open (the fault being mended): loaded once
+    // that message is closed, never under it.
+    if (reloading_) {
+        reloadAgain_ = true;
+        return;
+    }
     const QString start = ChromosomesComboBox->currentText();
     const double scale = Scale;
     const int offsetX = OffsetX, offsetY = OffsetY;
     const bool kept = Task() != nullptr;
-    // An invalid file says so once, not once a save.
-    auto show = ShowMessage;
-    if (reloadFailed_) ShowMessage = [](const QString&) {};
-    LoadChromosomeFile(fileName);
-    ShowMessage = show;
-    reloadFailed_ = Task() == nullptr;
+    reloading_ = true;
+    do {
+        reloadAgain_ = false;
+        // An invalid file says so once, not once a save.
+        auto show = ShowMessage;
+        if (reloadFailed_) ShowMessage = [](const QString&) {};
+        LoadChromosomeFile(fileName);
+        ShowMessage = show;
+        reloadFailed_ = Task() == nullptr;
+    } while (reloadAgain_);
+    reloading_ = false;
     if (!Task()) return;
     const int index =
         ChromosomesComboBox->findText(start, Qt::MatchFixedString | Qt::MatchCaseSensitive);
@@ -832,7 +822,8 @@ QString TMainForm::BodyTipAt(int x, int y) const {
     if (!body.Chromosome)
         return QStringLiteral("Неактивная часть\nТочек: %1").arg(body.PointCount());
     const int index = body.Chromosome->Index;
-    return QStringLiteral("Хромосома: %1\nЭнергия: %2 из %3\nТочек: %4\nНаправление: %5; %6")
+    return QStringLiteral("Активная часть\nХромосома: %1\nЭнергия: %2 из %3\nТочек: %4\n"
+                          "Направление: %5; %6")
         .arg(ChromosomesComboBox->itemText(index))
         .arg(body.Energy, 0, 'g', 6)
         .arg(body.Chromosome->Threshold)
@@ -842,7 +833,7 @@ QString TMainForm::BodyTipAt(int x, int y) const {
 }
 
 void TMainForm::ReleaseFocus() {
-    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+    PaintBox1->setFocus(Qt::OtherFocusReason); // the controls have none
 }
 
 void TMainForm::RunActionExecute() {
@@ -892,6 +883,7 @@ void TMainForm::RunCycle() {
     // Set directly: the pause handler does not run.
     if (Run->Halted()) PauseAction->setChecked(true);
     Repaint();
+    PaintBox1->RefreshTip();
 }
 
 void TMainForm::GiveUpForWantOfMemory() {
@@ -998,7 +990,7 @@ void TMainForm::ExportActionExecute() {
         return;
     }
     // Said for a few seconds; the panels come back as they were.
-    StatusBar1->showMessage(QStringLiteral("Рисунок сохранён: %1").arg(path), 5000);
+    Note->Show(QStringLiteral("Рисунок сохранён: %1").arg(path), 5000);
 }
 
 void TMainForm::SettingsActionExecute() {

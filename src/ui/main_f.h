@@ -47,6 +47,7 @@ struct TView;
 class TRecentFiles;
 class TFileWatch;
 class TFrameRecorder;
+class TStatusNote;
 
 class TMainForm : public QMainWindow, public TSettings {
     Q_OBJECT
@@ -114,6 +115,7 @@ public:
     std::string SettingsDir;                  // where settings.ini is kept, ending in '/'
     std::unique_ptr<TRecentFiles> Recent;     // the last files loaded, and their menu
     std::unique_ptr<TFrameRecorder> Recorder; // the drawing area's frames, every K cycles
+    std::unique_ptr<TStatusNote> Note;        // a saved file's name for a while, beside the panels
     // What a state file keeps of the run besides the simulation: the chromosome file's text
     // and name, the defaults it was loaded with, and the chromosome the run started from.
     std::string LoadedText, LoadedName;
@@ -214,7 +216,6 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dropEvent(QDropEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void CreateActions();
@@ -276,6 +277,7 @@ private:
     bool closing_ = false;
     QImage frame_;              // the off-screen picture, kept while the size stays
     bool reloadFailed_ = false; // the followed file's last reload showed its message
+    bool reloading_ = false, reloadAgain_ = false; // a reload's message is open; saved since
 };
 
 } // namespace growsim

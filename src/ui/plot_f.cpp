@@ -2,9 +2,13 @@
 
 #include "common/IniFile.h"
 
+#include <algorithm>
+
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -84,14 +88,31 @@ void TPlotForm::WriteTo(TIniFile& ini) const {
     ini.WriteBool(kSection, "LogScale", LogScaleBox->isChecked());
 }
 
-void TPlotForm::ShowBeside(const QRect& beside) {
+QRect PlaceOnScreen(QRect outer, const QRect& beside, const QRect& screen) {
+    if (outer.width() > screen.width()) outer.setWidth(screen.width());
+    if (outer.height() > screen.height()) outer.setHeight(screen.height());
+    if (!beside.isNull() && outer.right() > screen.right()) // there is no room on the right
+        outer.moveRight(beside.left() - 1);                 // of the main window: its left
+    outer.moveLeft(std::clamp(outer.left(), screen.left(), screen.right() + 1 - outer.width()));
+    outer.moveTop(std::clamp(outer.top(), screen.top(), screen.bottom() + 1 - outer.height()));
+    return outer;
+}
+
+void TPlotForm::ShowBeside(const QRect& beside, const QMargins& frame) {
     if (!isVisible()) {
-        if (bounds_.isValid()) {
-            move(bounds_.topLeft());
-            resize(bounds_.size());
-        } else {
-            move(beside.right() + 1, beside.top());
-        }
+        // Whole on the screen of the main window, the place read and the first place alike.
+        const QScreen* on = QGuiApplication::screenAt(beside.center());
+        if (!on) on = QGuiApplication::primaryScreen();
+        const QRect inner = bounds_.isValid()
+                                ? bounds_
+                                : QRect(beside.right() + 1, beside.top(), width(), height());
+        QRect outer = inner.marginsAdded(frame);
+        outer.moveTopLeft(inner.topLeft()); // a place is the frame's corner
+        if (on)
+            outer =
+                PlaceOnScreen(outer, bounds_.isValid() ? QRect() : beside, on->availableGeometry());
+        move(outer.topLeft());
+        resize(outer.size().shrunkBy(frame));
         bounds_ = QRect();
         placed_ = true;
     }

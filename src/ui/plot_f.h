@@ -14,6 +14,10 @@ class QTimer;
 
 namespace growsim {
 
+// `outer`, a window's bounds with its frame, moved (and shrunk where it is larger) into
+// `screen`; where it would stand out on the right, first moved left of `beside` (if any).
+QRect PlaceOnScreen(QRect outer, const QRect& beside, const QRect& screen);
+
 class TIniFile;
 
 class TPlotForm : public QWidget {
@@ -40,8 +44,9 @@ public:
     // Open when the settings were last written: shown again once the main window is.
     bool ShownAtStart() const { return shownAtStart_; }
     // Shown and brought to the front: where it was read or last stood, the first time beside
-    // the main window's outer bounds `beside`.
-    void ShowBeside(const QRect& beside);
+    // the main window's outer bounds `beside` (right of it, or left where the screen has no
+    // room), always whole on that screen; `frame` is what a window manager adds around it.
+    void ShowBeside(const QRect& beside, const QMargins& frame);
 
 protected:
     void showEvent(QShowEvent* e) override;

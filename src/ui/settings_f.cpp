@@ -22,7 +22,8 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, int x, in
 
 // A spin edit that takes a typed number beyond its range and brings it into the range when
 // the field is read (on leaving it, or on Enter): 1500 in a field of at most 1000 becomes
-// 1000, rather than the key that carried it past the maximum being refused.
+// 1000, and -5 in a field of at least 1 becomes 1, rather than the key that carried it past
+// the range being refused.
 class TSpinEdit : public QSpinBox {
 public:
     using QSpinBox::QSpinBox;
@@ -31,6 +32,7 @@ protected:
     QValidator::State validate(QString& text, int& pos) const override {
         const QValidator::State state = QSpinBox::validate(text, pos);
         if (state != QValidator::Invalid) return state;
+        if (text.trimmed() == QLatin1String("-")) return QValidator::Intermediate; // "-5" to come
         bool number = false;
         text.trimmed().toLongLong(&number);
         return number ? QValidator::Intermediate : QValidator::Invalid;
@@ -112,6 +114,10 @@ TSettingsForm::TSettingsForm(QWidget* parent) : QDialog(parent) {
 
 void TSettingsForm::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
+    // Each field's value selected, as a tab into it selects it: what is typed replaces it.
+    for (QSpinBox* spin :
+         {DefThresholdSpinEdit, MaxItemsCountSpinEdit, EnergyPerCycleSpinEdit, TimerFreqSpinEdit})
+        spin->selectAll();
     if (shown_) return;
     shown_ = true;
     // Centred over the main window the first time; afterwards where it was last.
