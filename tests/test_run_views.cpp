@@ -571,6 +571,48 @@ private slots:
         QVERIFY2(text.find("File2=" + cp1251 + "\n") != std::string::npos, text.c_str());
     }
 
+    // A state the runner made without a body limit, opened where the window's limit already
+    // stops it: the corner says so, and the limit is offered for this run alone.
+    void aStateFromAnotherLimitIsOfferedItsOwn() {
+        const std::string state = box_.Path("free.gstate").toStdString();
+        const testing::CliResult made =
+            testing::RunCli("run '" GROWSIM_SOURCE_DIR "/examples/population.chr' "
+                            "--cycles 300 --max-bodies 0 --checkpoint-every 300 "
+                            "--checkpoint '" +
+                            state + "'");
+        QCOMPARE(made.status, 0);
+        TMainForm& f = Open();
+        f.MaxItemsCount = 40; // the state holds 62 bodies
+        for (const bool raise : {false, true}) {
+            QString asked;
+            f.AskRaiseLimit = [&](const QString& question) {
+                asked = question;
+                return raise;
+            };
+            f.LoadChromosomeFile(QString::fromStdString(state));
+            QVERIFY2(asked.contains("без предела") && asked.contains("40"), qPrintable(asked));
+            QCOMPARE(f.StepCount(), 300);
+            f.RunAction->trigger();
+            if (raise) {
+                QTRY_VERIFY(f.StepCount() > 305);
+                f.PauseAction->trigger();
+                QCOMPARE(f.RunNote(), QString());
+            } else {
+                QTRY_VERIFY(f.PauseAction->isChecked()); // one cycle, and the limit holds it
+                QCOMPARE(f.StepCount(), 301);
+                QCOMPARE(
+                    f.RunNote(),
+                    QString("Предел числа частей достигнут: 40 (состояние сделано без предела)"));
+            }
+        }
+        // The window's own run, seeded anew, is under the window's limit again.
+        f.ChromosomesComboBoxClick();
+        for (int i = 0; i < 400 && f.RunNote().isEmpty(); ++i)
+            Key(Qt::Key_F6);
+        QCOMPARE(f.RunNote(), QString("Предел числа частей достигнут: 40"));
+        QVERIFY(messages_.isEmpty());
+    }
+
     // The run saved from the context menu, then opened again by dropping the file: the same
     // moment, which goes on as the run itself went on; a damaged state is refused.
     void aSavedStateOpensAtItsMoment() {

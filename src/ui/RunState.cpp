@@ -57,11 +57,40 @@ QString AskStateFile(QWidget* parent, const QString& folder) {
     // "run" is saved as "run.gstate": the dialog asked about "run", so this one is asked here.
     path += kStateExtension;
     if (!QFileInfo::exists(path)) return path;
-    QMessageBox box(QMessageBox::Question, QApplication::applicationName(),
-                    QStringLiteral("Файл \"%1\" уже существует. Заменить его?").arg(path),
+    return AskYesNo(parent, ReplaceQuestion(path)) ? path : QString();
+}
+
+bool AskYesNo(QWidget* parent, const QString& question) {
+    QMessageBox box(QMessageBox::Question, QApplication::applicationName(), question,
                     QMessageBox::Yes | QMessageBox::No, parent);
     box.setTextFormat(Qt::PlainText);
-    return box.exec() == QMessageBox::Yes ? path : QString();
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString ReplaceQuestion(const QString& path) {
+    return QStringLiteral("Файл \"%1\" уже существует. Заменить его?").arg(path);
+}
+
+QString RaiseLimitQuestion(const TTask& task, std::int64_t made, std::int64_t limit) {
+    const auto bodies = std::int64_t(task.BodyCount());
+    if (!AtBodyLimit(task, limit) || made == limit || (made > 0 && AtBodyLimit(task, made)))
+        return {};
+    const QString here =
+        QStringLiteral("в окне предел %1, а частей в нём уже %2").arg(limit).arg(bodies);
+    if (made == 0)
+        return QStringLiteral("Состояние сделано без предела числа частей; %1. Снять предел "
+                              "для этого прогона?")
+            .arg(here);
+    return QStringLiteral("Состояние сделано с пределом в %1 частей; %2. Поднять предел до %1 "
+                          "для этого прогона?")
+        .arg(made)
+        .arg(here);
+}
+
+QString MadeWithLimitNote(std::int64_t made, std::int64_t limit) {
+    if (made < 0 || made == limit) return {};
+    if (made == 0) return QStringLiteral(" (состояние сделано без предела)");
+    return QStringLiteral(" (состояние сделано с пределом %1)").arg(made);
 }
 
 } // namespace growsim

@@ -26,8 +26,22 @@ bool OpenStateFile(const QString& fileName, TLoadedState& state, QString& messag
 bool SaveStateFile(const QString& path, const TTask& task, const TRunSetup& setup,
                    std::int64_t cycle, const TSeries& series, QString& error);
 
-// The save dialog, starting in `folder`; the extension is added to a name without it. Empty:
-// cancelled.
+// The save dialog, starting in `folder`; the extension is added to a name without it, and a
+// file of that name is replaced only when the user says so. Empty: cancelled.
 QString AskStateFile(QWidget* parent, const QString& folder);
+
+// A question answered with Yes or No, its text shown as it is.
+bool AskYesNo(QWidget* parent, const QString& question);
+// The question before replacing the file at `path`.
+QString ReplaceQuestion(const QString& path);
+
+// A state `task` made under another body limit than the window's (`made`, 0: none), where the
+// window's limit `limit` already stops it: the question whether to raise the limit to the
+// state's own for this run; empty where the window's limit does not stop it or the state's
+// would stop it too.
+QString RaiseLimitQuestion(const TTask& task, std::int64_t made, std::int64_t limit);
+// What the corner note adds at the window's limit `limit` for a run from a state made with
+// `made` (0: none; negative: the run is not from a state): empty where they are the same.
+QString MadeWithLimitNote(std::int64_t made, std::int64_t limit);
 
 } // namespace growsim

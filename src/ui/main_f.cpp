@@ -329,12 +329,9 @@ void TMainForm::InstallDialogs() {
         return ok;
     };
     ConfirmOverwrite = [this](const QString& path) {
-        QMessageBox box(QMessageBox::Question, QApplication::applicationName(),
-                        QString("Файл \"%1\" уже существует. Заменить его?").arg(path),
-                        QMessageBox::Yes | QMessageBox::No, this);
-        box.setTextFormat(Qt::PlainText);
-        return box.exec() == QMessageBox::Yes;
+        return AskYesNo(this, ReplaceQuestion(path));
     };
+    AskRaiseLimit = [this](const QString& question) { return AskYesNo(this, question); };
 }
 
 TMainForm::~TMainForm() = default;
@@ -532,6 +529,8 @@ void TMainForm::closeEvent(QCloseEvent* e) {
 
 void TMainForm::ResetTask() {
     Run.reset();
+    StateMaxBodies = -1; // the next run is the window's own, under its own limit
+    RunLimitRaised = false;
     PlotForm->Follow(nullptr, {});
     for (int panel : {kStepPanel, kBodiesPanel, kFilePanel, kZoomPanel})
         Panels[panel]->setText(QString());
@@ -680,6 +679,8 @@ void TMainForm::ApplyRunRules() {
     Run->SetEnergy(double(EnergyPerCycle));
     TRunLimits limits;
     limits.Bodies = MaxItemsCount;
+    if (RunLimitRaised && StateMaxBodies > 0) limits.Bodies = StateMaxBodies;
+    if (RunLimitRaised && StateMaxBodies == 0) limits.Bodies.reset();
     Run->SetLimits(limits);
 }
 
@@ -700,6 +701,10 @@ bool TMainForm::LoadStateFile(const QString& fileName) {
     if (state.Series)
         for (const TCensus& row : state.Series->Rows())
             series.Append(row);
+    // Made by the runner with a limit of its own: at the window's it is offered for this run.
+    const QString raise = RaiseLimitQuestion(*state.Task, state.Setup.MaxBodies, MaxItemsCount);
+    StateMaxBodies = state.Setup.MaxBodies;
+    RunLimitRaised = !raise.isEmpty() && AskRaiseLimit(raise);
     StartRun(std::move(state.Task), state.Cycle, std::move(series));
     LoadedText = state.Setup.FileText;
     LoadedName = state.Setup.FileName;
@@ -850,6 +855,8 @@ void TMainForm::ChromosomesComboBoxClick() {
     const int index = ChromosomesComboBox->currentIndex();
     if (index < 0 || std::size_t(index) >= Task()->ChromosomeCount()) return;
     Task()->ClearBodies();
+    StateMaxBodies = -1; // a run of the window's own, under its limit
+    RunLimitRaised = false;
     Scale = 1.0;
     OffsetX = 0;
     OffsetY = 0;
@@ -1069,7 +1076,9 @@ QString TMainForm::RunNote() const {
     // Said before the limit: a colony with nothing left to grow is over, whatever its size.
     if (!CycleMayRun(*Task())) return QStringLiteral("Активных частей не осталось");
     if (Run->Why() == TRunStop::BodyLimit)
-        return QStringLiteral("Предел числа частей достигнут: %1").arg(MaxItemsCount);
+        return QStringLiteral("Предел числа частей достигнут: %1%2")
+            .arg(RunLimitRaised ? StateMaxBodies : MaxItemsCount)
+            .arg(RunLimitRaised ? QString() : MadeWithLimitNote(StateMaxBodies, MaxItemsCount));
     return {};
 }
 

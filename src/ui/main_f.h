@@ -133,6 +133,8 @@ public:
     std::function<QString()> ChooseExportFile;
     std::function<bool(QSize& size, TBackground& background)> ChooseExportSize;
     std::function<bool(const QString& path)> ConfirmOverwrite;
+    // Whether a state made under another body limit runs on under its own.
+    std::function<bool(const QString& question)> AskRaiseLimit;
     // The folder frames are recorded into (empty: cancelled), and every how many cycles
     // (false: cancelled).
     std::function<QString()> ChooseRecordFolder;
@@ -275,8 +277,10 @@ private:
     QSize outer_;    // the outer size read from the file
     bool outerFitted_ = false;
     bool closing_ = false;
-    QImage frame_;              // the off-screen picture, kept while the size stays
-    bool reloadFailed_ = false; // the followed file's last reload showed its message
+    QImage frame_;                    // the off-screen picture, kept while the size stays
+    std::int64_t StateMaxBodies = -1; // the body limit the loaded state was made with (0: none)
+    bool RunLimitRaised = false;      // this run goes on under it, not under MaxItemsCount
+    bool reloadFailed_ = false;       // the followed file's last reload showed its message
     bool reloading_ = false, reloadAgain_ = false; // a reload's message is open; saved since
 };
 
