@@ -57,9 +57,8 @@ QComboBox* MakeChromosomeBox(QWidget* parent, QAction* space, std::function<void
     box->installEventFilter(keys);
     QLineEdit* edit = box->lineEdit();
     edit->installEventFilter(keys);
-    // The box would take a typed name that matches an item as a choice, at Enter and when the
-    // focus leaves it: typing starts nothing, so the line edit tells the box neither.
-    QObject::disconnect(edit, &QLineEdit::returnPressed, box, nullptr);
+    // The box would take a typed name that matches an item as a choice when the focus leaves
+    // it (Enter never reaches it): typing starts nothing, so the line edit does not tell it.
     QObject::disconnect(edit, &QLineEdit::editingFinished, box, nullptr);
     // Only a user's choice from the list starts anything; a selection by code does not.
     QObject::connect(box, &QComboBox::activated, box, [run = std::move(chosen)] { run(); });
