@@ -1,6 +1,7 @@
 // What a careful user trips over in the main window, shown through real events: a long file
-// name, names that look like markup, the tool tips and the menu's keys, the chromosome box's wheel,
-// and a drag that a context menu interrupts.
+// name, names that look like markup, the tool tips and the menu's keys, the chromosome box's
+// wheel, and a drag that a context menu interrupts. The keys as a keyboard sends them are
+// tested in test_window_keys.cpp.
 #include "common/IniFile.h"
 #include "ui/StatusNote.h"
 #include "ui/settings_f.h"
