@@ -1,17 +1,22 @@
 // The window's keys as a user presses them: the window started with a file, activated, and
 // every key sent where the keyboard would send it, to the widget holding the focus (or the
 // active window when none does). Runs on a real X server with a window manager.
+#include "plot/SeriesChart.h"
 #include "ui/StartUp.h"
 #include "ui/plot_f.h"
 #include "window_sandbox.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QChartView>
 #include <QComboBox>
 #include <QCursor>
 #include <QDialog>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -260,6 +265,42 @@ private slots:
         f.ExportAction->trigger();
         QVERIFY2(box_.messages.isEmpty(), qPrintable(box_.messages.join("\n")));
         QCOMPARE(QImage(png).size(), QSize(300, 200));
+    }
+
+    // A followed file saved with a fault empties the plot, whose axes are drawn once while the
+    // fault's message is open (the old ones are not left standing under it).
+    void thePlotDrawsOneSetOfAxesUnderAMessage() {
+        TMainForm& f = Started();
+        f.WatchAction->trigger();
+        QVERIFY(f.WatchAction->isChecked());
+        QTest::keyClick(Keyboard(), Qt::Key_G, Qt::ControlModifier);
+        QVERIFY(QTest::qWaitForWindowExposed(f.PlotForm));
+        for (int i = 0; i < 8; ++i)
+            f.StepAction->trigger();
+        f.PlotForm->Redraw();
+        auto axisTitles = [&] {
+            int n = 0;
+            for (QGraphicsItem* item : f.PlotForm->PlotView->scene()->items())
+                if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && item->isVisible())
+                    n += text->toPlainText() == QString::fromUtf8(kCycleAxisTitle);
+            return n;
+        };
+        QTRY_COMPARE(axisTitles(), 1); // once the chart has laid itself out
+        int under = -1;
+        QEventLoop running; // the program's own loop, in which the reload comes
+        f.ShowMessage = [&](const QString& text) {
+            QMessageBox box(QMessageBox::Warning, "growsim", text, QMessageBox::Ok, &f);
+            QTimer::singleShot(500, &box, [&] {
+                under = axisTitles();
+                box.reject();
+            });
+            box.exec();
+            running.quit();
+        };
+        box_.Write("two.chr", "PART Stem {\nTHRESHOLD q\n}\n");
+        QTimer::singleShot(5000, &running, &QEventLoop::quit);
+        running.exec();
+        QCOMPARE(under, 1);
     }
 
     // The plot opened from a main window at the screen's right edge stands whole on the

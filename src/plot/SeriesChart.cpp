@@ -82,7 +82,9 @@ void FillSeriesChart(QChart& chart, const TSeries& series, const TChartKinds& ki
                      bool logScale) {
     chart.removeAllSeries();
     for (QAbstractAxis* axis : chart.axes())
-        chart.removeAxis(axis), delete axis;
+        // Hidden first: an axis's picture goes only when the event loop gets back to its own
+        // level, and under a message box it would stand on under the new one.
+        axis->hide(), chart.removeAxis(axis), delete axis;
     chart.setTitle(QString::fromUtf8(kChartTitle));
     chart.legend()->setAlignment(Qt::AlignRight);
 
