@@ -747,10 +747,7 @@ void TMainForm::SaveStateActionExecute() {
 }
 
 void TMainForm::PlotActionExecute() {
-    const QRect outer = OuterBounds(), inner = geometry();
-    PlotForm->ShowBeside(outer,
-                         QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
-                                  outer.right() - inner.right(), outer.bottom() - inner.bottom()));
+    PlotForm->ShowBeside(OuterBounds(), geometry());
 }
 
 void TMainForm::RecordActionExecute() {

@@ -98,8 +98,11 @@ QRect PlaceOnScreen(QRect outer, const QRect& beside, const QRect& screen) {
     return outer;
 }
 
-void TPlotForm::ShowBeside(const QRect& beside, const QMargins& frame) {
+void TPlotForm::ShowBeside(const QRect& beside, const QRect& besideInner) {
     if (!isVisible()) {
+        const QMargins frame(besideInner.left() - beside.left(), besideInner.top() - beside.top(),
+                             beside.right() - besideInner.right(),
+                             beside.bottom() - besideInner.bottom());
         // Whole on the screen of the main window, the place read and the first place alike.
         const QScreen* on = QGuiApplication::screenAt(beside.center());
         if (!on) on = QGuiApplication::primaryScreen();

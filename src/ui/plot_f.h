@@ -45,8 +45,9 @@ public:
     bool ShownAtStart() const { return shownAtStart_; }
     // Shown and brought to the front: where it was read or last stood, the first time beside
     // the main window's outer bounds `beside` (right of it, or left where the screen has no
-    // room), always whole on that screen; `frame` is what a window manager adds around it.
-    void ShowBeside(const QRect& beside, const QMargins& frame);
+    // room), always whole on that screen; `besideInner` is the main window without its frame,
+    // whose frame the plot window is taken to get too.
+    void ShowBeside(const QRect& beside, const QRect& besideInner);
 
 protected:
     void showEvent(QShowEvent* e) override;
