@@ -117,9 +117,6 @@ TMainForm::TMainForm(std::string settingsDir) : SettingsDir(std::move(settingsDi
     CreateActions();
     CreateToolBar();
     CreateDrawingArea();
-    // First in the focus chain: an activation with no control chosen gives the picture the
-    // focus, not the chromosome box.
-    QWidget::setTabOrder(PaintBox1, ChromosomesComboBox);
     CreateStatusBar();
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
