@@ -21,7 +21,6 @@ public:
         const bool key = e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride;
         if (key) {
             const auto* k = static_cast<QKeyEvent*>(e);
-            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) return true;
             // No name holds a blank: Space is left to the window's shortcut.
             if (k->key() == Qt::Key_Space && k->modifiers() == Qt::NoModifier) {
                 if (e->type() == QEvent::ShortcutOverride) {
@@ -57,8 +56,8 @@ QComboBox* MakeChromosomeBox(QWidget* parent, QAction* space, std::function<void
     box->installEventFilter(keys);
     QLineEdit* edit = box->lineEdit();
     edit->installEventFilter(keys);
-    // The box would take a typed name that matches an item as a choice when the focus leaves
-    // it (Enter never reaches it): typing starts nothing, so the line edit does not tell it.
+    // The box takes a typed name that matches an item as a choice when its line edit's editing
+    // ends, at Enter or when the focus leaves it: typing starts nothing, so it is not told.
     QObject::disconnect(edit, &QLineEdit::editingFinished, box, nullptr);
     // Only a user's choice from the list starts anything; a selection by code does not.
     QObject::connect(box, &QComboBox::activated, box, [run = std::move(chosen)] { run(); });
