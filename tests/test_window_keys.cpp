@@ -181,8 +181,10 @@ private slots:
         QTRY_VERIFY(f.StepCount() > 3);
         const int reached = Paused(f);
         QCOMPARE(box->lineEdit()->text(), QString("LEAF"));
-        // The focus leaves the box: the typed name is still only text.
-        // The focus leaves the box at a click into the picture, which takes it.
+        // The focus leaves the box at a click into the picture, which takes it: the typed
+        // name is still only text.
+        QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+        QTRY_VERIFY(box->hasFocus());
         QTest::mouseClick(f.PaintBox1, Qt::LeftButton, {}, QPoint(5, 5));
         QTRY_VERIFY(f.PaintBox1->hasFocus());
         QCOMPARE(f.StepCount(), reached);
