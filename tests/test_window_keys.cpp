@@ -105,6 +105,17 @@ class WindowKeysTest : public QObject {
         window->activateWindow();
         QTest::qWait(20);
     }
+    // The modal dialog that has just opened, the pointer on it and the keyboard in it; null
+    // where none comes.
+    static QWidget* OpenedDialog() {
+        if (!QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }))
+            return nullptr;
+        QWidget* dialog = QApplication::activeModalWidget();
+        PointAt(dialog);
+        if (!QTest::qWaitFor([&] { return Keyboard() && Keyboard()->window() == dialog; }))
+            return nullptr;
+        return dialog;
+    }
     // Pauses a run that Space started and says how far it went.
     static int Paused(TMainForm& f) {
         if (f.RunAction->isChecked()) f.PauseAction->trigger();
@@ -230,10 +241,8 @@ private slots:
         const int energy = f.EnergyPerCycle;
         QString typedInto;
         QTimer::singleShot(0, &f, [&] {
-            QTRY_VERIFY(QApplication::activeModalWidget());
-            QWidget* dialog = QApplication::activeModalWidget();
-            PointAt(dialog);
-            QTRY_VERIFY(Keyboard() && Keyboard()->window() == dialog);
+            QWidget* dialog = OpenedDialog();
+            QVERIFY2(dialog, "no dialog took the keyboard");
             typedInto = Keyboard()->objectName();
             Type("7");
             Press(Qt::Key_Tab);
@@ -255,10 +264,8 @@ private slots:
         const QString png = box_.Path("size.png");
         f.ChooseExportFile = [&] { return png; };
         QTimer::singleShot(0, &f, [&] {
-            QTRY_VERIFY(QApplication::activeModalWidget());
-            QWidget* dialog = QApplication::activeModalWidget();
-            PointAt(dialog);
-            QTRY_VERIFY(Keyboard() && Keyboard()->window() == dialog);
+            QWidget* dialog = OpenedDialog();
+            QVERIFY2(dialog, "no dialog took the keyboard");
             if (auto* edit = qobject_cast<QLineEdit*>(Keyboard())) edit->selectAll();
             Type(QString::fromUtf8("300х200"));
             QTimer::singleShot(300, &f, [&f] { EndDialogs(&f); }); // where Enter did not close it
@@ -329,10 +336,8 @@ private slots:
         TMainForm& f = Started();
         f.AskRecordEvery = [](int&) { return true; };
         QTimer::singleShot(0, &f, [&] {
-            QTRY_VERIFY(QApplication::activeModalWidget());
-            QWidget* dialog = QApplication::activeModalWidget();
-            PointAt(dialog);
-            QTRY_VERIFY(Keyboard() && Keyboard()->window() == dialog);
+            QWidget* dialog = OpenedDialog();
+            QVERIFY2(dialog, "no dialog took the keyboard");
             Type(QString::fromUtf8("новые кадры"));
             QTimer::singleShot(300, &f, [&f] { EndDialogs(&f); }); // where the name is refused
             Press(Qt::Key_Return);
@@ -350,10 +355,8 @@ private slots:
         box_.Write("run.gstate", "kept");
         QString asked;
         QTimer::singleShot(0, &f, [&] {
-            QTRY_VERIFY(QApplication::activeModalWidget());
-            QWidget* dialog = QApplication::activeModalWidget();
-            PointAt(dialog);
-            QTRY_VERIFY(Keyboard() && Keyboard()->window() == dialog);
+            QWidget* dialog = OpenedDialog();
+            QVERIFY2(dialog, "no dialog took the keyboard");
             Type(box_.Path("run"));
             QTimer::singleShot(300, &f, [&asked, &f] {
                 if (auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))

@@ -33,7 +33,6 @@ public:
     // is now, its first frame, in frames of `area` rounded down to even sizes; false, with a
     // message, where the folder cannot take frames.
     bool Start(const QString& dir, int every, QSize area);
-    QSize FrameSize() const { return size_; }
     void Stop();
     // A cycle has run: its frame when its turn has come.
     void CycleRan();

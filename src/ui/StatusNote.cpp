@@ -8,13 +8,19 @@
 
 namespace growsim {
 
-TStatusNote::TStatusNote(QStatusBar* bar) : label_(new QLabel(bar)), timer_(new QTimer(label_)) {
-    label_->setObjectName("NotePanel");
-    label_->setTextFormat(Qt::PlainText);
-    label_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    label_->setMinimumWidth(1); // shown, it narrows the file's panel, never widens the window
-    bar->addPermanentWidget(label_);
-    label_->hide();
+QLabel* AddSidePanel(QStatusBar* bar, const char* name) {
+    auto* label = new QLabel(bar);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    label->setMinimumWidth(1);
+    bar->addPermanentWidget(label);
+    label->hide();
+    return label;
+}
+
+TStatusNote::TStatusNote(QStatusBar* bar)
+    : label_(AddSidePanel(bar, "NotePanel")), timer_(new QTimer(label_)) {
     timer_->setSingleShot(true);
     QObject::connect(timer_, &QTimer::timeout, label_, [this] {
         label_->hide();

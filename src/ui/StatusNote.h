@@ -10,6 +10,10 @@ class QTimer;
 
 namespace growsim {
 
+// A panel at the status bar's right end, hidden until shown: shown, it narrows the file's panel
+// and never widens the window.
+QLabel* AddSidePanel(QStatusBar* bar, const char* name);
+
 class TStatusNote {
 public:
     explicit TStatusNote(QStatusBar* bar);

@@ -272,13 +272,7 @@ void TMainForm::CreateStatusBar() {
         StatusBar1->addWidget(label, i == kFilePanel ? 1 : 0); // the last panel takes the rest
         Panels[i] = label;
     }
-    RecordPanel = new QLabel(StatusBar1);
-    RecordPanel->setObjectName("RecordPanel");
-    RecordPanel->setTextFormat(Qt::PlainText);
-    RecordPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    RecordPanel->setMinimumWidth(1); // shown, it narrows the file's panel, never widens the window
-    StatusBar1->addPermanentWidget(RecordPanel);
-    RecordPanel->hide();
+    RecordPanel = AddSidePanel(StatusBar1, "RecordPanel");
     Note = std::make_unique<TStatusNote>(StatusBar1);
     Recorder = std::make_unique<TFrameRecorder>(
         RecordPanel,
