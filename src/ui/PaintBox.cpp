@@ -1,5 +1,6 @@
 #include "ui/PaintBox.h"
 
+#include "model/Cromosome_u.h"
 #include "ui/main_f.h"
 
 #include <QContextMenuEvent>
@@ -76,6 +77,28 @@ void TPaintBox::RefreshTip() {
 
 QString AsToolTip(const QString& text) {
     return Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap);
+}
+
+QString BodyTip(const TBody& body, const QString& kind) {
+    if (!body.Chromosome)
+        return QStringLiteral("Неактивная часть\nТочек: %1").arg(body.PointCount());
+    return QStringLiteral("Активная часть\nХромосома: %1\nЭнергия: %2 из %3\nТочек: %4\n"
+                          "Направление: %5; %6")
+        .arg(kind)
+        .arg(body.Energy, 0, 'g', 6)
+        .arg(body.Chromosome->Threshold)
+        .arg(body.PointCount())
+        .arg(body.DirX, 0, 'g', 3)
+        .arg(body.DirY, 0, 'g', 3);
+}
+
+void DrawCornerNote(QPainter& painter, const QString& note, int height) {
+    if (note.isEmpty()) return;
+    const QRect text = painter.fontMetrics().boundingRect(note).adjusted(-4, -2, 4, 2);
+    const QRect box(4, height - text.height() - 4, text.width(), text.height());
+    painter.fillRect(box, QColor(255, 255, 255, 220));
+    painter.setPen(Qt::black);
+    painter.drawText(box, Qt::AlignCenter, note);
 }
 
 void TPaintBox::contextMenuEvent(QContextMenuEvent* e) {

@@ -4,12 +4,23 @@
 #include <QLabel>
 #include <QWidget>
 
+class QPainter;
+
 namespace growsim {
 
+class TBody;
 class TMainForm;
 
 // Text shown as a tool tip as it stands: a name that looks like markup is not taken for it.
 QString AsToolTip(const QString& text);
+
+// What the tool tip over a body says of it: active or spent, its points, and for an active one
+// its kind `kind`, energy, threshold and direction.
+QString BodyTip(const TBody& body, const QString& kind);
+
+// A note in the bottom left corner of an area `height` pixels high, black on a light box; empty
+// draws nothing.
+void DrawCornerNote(QPainter& painter, const QString& note, int height);
 
 // The drawing surface: paints nothing of its own and hands its events to the window.
 class TPaintBox : public QWidget {

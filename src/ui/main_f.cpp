@@ -11,11 +11,14 @@
 #include "ui/ChromosomeBox.h"
 #include "ui/FileWatch.h"
 #include "ui/FrameRecorder.h"
+#include "ui/OpenFile.h"
 #include "ui/PaintBox.h"
 #include "ui/PictureExport.h"
 #include "ui/RecentFiles.h"
 #include "ui/RunState.h"
 #include "ui/StatusNote.h"
+#include "ui/WindowBars.h"
+#include "ui/WindowPlace.h"
 #include "ui/plot_f.h"
 #include "ui/settings_f.h"
 
@@ -24,82 +27,21 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QContextMenuEvent>
-#include <QDialog>
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileIconProvider>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QFrame>
-#include <QHBoxLayout>
-#include <QHelpEvent>
 #include <QInputDialog>
 #include <QLabel>
-#include <QMenu>
 #include <QMessageBox>
-#include <QMimeData>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QProxyStyle>
-#include <QScreen>
 #include <QStatusBar>
-#include <QStyle>
-#include <QSvgRenderer>
 #include <QTimer>
 #include <QToolBar>
-#include <QToolButton>
-#include <QToolTip>
 #include <QVBoxLayout>
-#include <QWindow>
-
-// The icons live in a static library: their resource is registered by hand.
-static void InitIconResource() {
-    Q_INIT_RESOURCE(icons);
-}
 
 namespace growsim {
-
-namespace {
-
-// Icons by name only: the stock provider reads each file to learn its type, which hangs on a
-// named pipe in the folder shown.
-class TNameOnlyIcons : public QFileIconProvider {
-public:
-    QString type(const QFileInfo& info) const override {
-        return info.isDir() ? QStringLiteral("Folder") : info.suffix();
-    }
-};
-
-QPixmap Icon(const QString& resource) {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QSvgRenderer svg(resource);
-    QPainter painter(&pixmap);
-    svg.render(&painter);
-    return pixmap;
-}
-
-const char* const kIcons[9] = {"0-open",    "1-settings", "2-run",  "3-pause", "4-reload",
-                               "5-zoom-in", "6-zoom-out", "7-help", "8-page"};
-
-// The tool bar's separators are 8 pixels wide, whatever the style.
-class TToolBarStyle : public QProxyStyle {
-public:
-    explicit TToolBarStyle(QObject* owner) : QProxyStyle(QApplication::style()->name()) {
-        setParent(owner);
-    }
-    int pixelMetric(PixelMetric metric, const QStyleOption* option,
-                    const QWidget* widget) const override {
-        if (metric == PM_ToolBarSeparatorExtent) return 8;
-        return QProxyStyle::pixelMetric(metric, option, widget);
-    }
-};
-
-} // namespace
 
 // ---- The window ----
 
@@ -108,11 +50,10 @@ TMainForm::TMainForm(std::string settingsDir) : SettingsDir(std::move(settingsDi
     setWindowTitle("MainForm");
     resize(509, 404);
 
-    InitIconResource();
     ActionList1 = new QObject(this);
     ActionList1->setObjectName("ActionList1");
-    for (const char* name : kIcons)
-        ImageList1.push_back(Icon(QString(":/icons/%1.svg").arg(name)));
+    ImageList1 = ToolBarImages();
+    Place = std::make_unique<TWindowPlace>(this);
 
     CreateActions();
     CreateToolBar();
@@ -210,20 +151,20 @@ void TMainForm::CreateToolBar() {
     ToolBar1->setFixedHeight(27);
     ToolBar1->setContextMenuPolicy(Qt::PreventContextMenu);
     addToolBar(Qt::TopToolBarArea, ToolBar1);
-    ToolButton1 = MakeButton("ToolButton1", LoadFileAction);
-    ToolButton2 = MakeButton("ToolButton2", ReStartAction);
-    ToolButton3 = MakeSeparator("ToolButton3");
-    ToolButton4 = MakeButton("ToolButton4", SettingsAction);
-    ToolButton5 = MakeSeparator("ToolButton5");
-    ToolButton9 = MakeButton("ToolButton9", ZoomInAction);
-    ToolButton10 = MakeButton("ToolButton10", ZoomOutAction);
-    ToolButton8 = MakeSeparator("ToolButton8");
+    ToolButton1 = AddToolButton(ToolBar1, "ToolButton1", LoadFileAction);
+    ToolButton2 = AddToolButton(ToolBar1, "ToolButton2", ReStartAction);
+    ToolButton3 = AddToolSeparator(ToolBar1, "ToolButton3");
+    ToolButton4 = AddToolButton(ToolBar1, "ToolButton4", SettingsAction);
+    ToolButton5 = AddToolSeparator(ToolBar1, "ToolButton5");
+    ToolButton9 = AddToolButton(ToolBar1, "ToolButton9", ZoomInAction);
+    ToolButton10 = AddToolButton(ToolBar1, "ToolButton10", ZoomOutAction);
+    ToolButton8 = AddToolSeparator(ToolBar1, "ToolButton8");
     ChromosomesComboBox =
         MakeChromosomeBox(ToolBar1, RunPauseAction, [this] { ChromosomesComboBoxClick(); });
     ToolBar1->addWidget(ChromosomesComboBox);
-    ToolButton6 = MakeSeparator("ToolButton6");
-    RunButton = MakeButton("RunButton", RunAction);
-    PauseButton = MakeButton("PauseButton", PauseAction);
+    ToolButton6 = AddToolSeparator(ToolBar1, "ToolButton6");
+    RunButton = AddToolButton(ToolBar1, "RunButton", RunAction);
+    PauseButton = AddToolButton(ToolBar1, "PauseButton", PauseAction);
 }
 
 // Panel1 with its sunken edge, and the drawing surface inside it.
@@ -248,30 +189,7 @@ void TMainForm::CreateStatusBar() {
     StatusBar1->setObjectName("StatusBar1");
     StatusBar1->setSizeGripEnabled(false);
     setStatusBar(StatusBar1);
-    struct PanelSpec {
-        const char* text;
-        int width;
-        Qt::Alignment align;
-        bool lowered;
-    };
-    const PanelSpec specs[kPanelCount] = {
-        {"Шаг", 50, Qt::AlignRight, false},     {"0", 60, Qt::AlignHCenter, true},
-        {"Частей", 60, Qt::AlignRight, false},  {"0", 50, Qt::AlignHCenter, true},
-        {"Масштаб", 60, Qt::AlignRight, false}, {"100%", 60, Qt::AlignHCenter, true},
-        {"Файл", 50, Qt::AlignRight, false},    {"", 0, Qt::AlignLeft, true},
-    };
-    for (int i = 0; i < kPanelCount; ++i) {
-        // Plain text everywhere: a file's name is shown as it is, never as markup.
-        QLabel* label = i == kFilePanel ? new TElidedLabel(StatusBar1) : new QLabel(StatusBar1);
-        label->setTextFormat(Qt::PlainText);
-        label->setText(QString::fromUtf8(specs[i].text));
-        label->setObjectName(QString("StatusPanel%1").arg(i));
-        label->setAlignment(specs[i].align | Qt::AlignVCenter);
-        label->setFrameStyle(specs[i].lowered ? (QFrame::Panel | QFrame::Sunken) : QFrame::NoFrame);
-        if (specs[i].width > 0) label->setFixedWidth(specs[i].width);
-        StatusBar1->addWidget(label, i == kFilePanel ? 1 : 0); // the last panel takes the rest
-        Panels[i] = label;
-    }
+    AddStatusPanels(StatusBar1, Panels);
     RecordPanel = AddSidePanel(StatusBar1, "RecordPanel");
     Note = std::make_unique<TStatusNote>(StatusBar1);
     Recorder = std::make_unique<TFrameRecorder>(
@@ -327,39 +245,8 @@ void TMainForm::InstallDialogs() {
 
 TMainForm::~TMainForm() = default;
 
-QToolButton* TMainForm::MakeButton(const char* name, QAction* action) {
-    auto* button = new QToolButton(ToolBar1);
-    button->setObjectName(name);
-    button->setDefaultAction(action);
-    button->setAutoRaise(true);
-    button->setFixedSize(23, 22);
-    button->setFocusPolicy(Qt::NoFocus);
-    ToolBar1->addWidget(button);
-    return button;
-}
-
-QAction* TMainForm::MakeSeparator(const char* name) {
-    QAction* separator = ToolBar1->addSeparator();
-    separator->setObjectName(name);
-    // A widget's style reaches none of its children: the separator gets its own.
-    if (QWidget* widget = ToolBar1->widgetForAction(separator))
-        widget->setStyle(new TToolBarStyle(widget));
-    return separator;
-}
-
 QFileDialog* TMainForm::OpenDialog() {
-    if (!OpenDialog1) {
-        OpenDialog1 = new QFileDialog(this);
-        OpenDialog1->setObjectName("OpenDialog1");
-        OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
-        static TNameOnlyIcons icons; // outlives every dialog
-        OpenDialog1->setIconProvider(&icons);
-        OpenDialog1->setNameFilters({"*.chr", QStringLiteral("Состояние (*.gstate)")});
-        OpenDialog1->setDefaultSuffix("chr");
-        OpenDialog1->setFileMode(QFileDialog::ExistingFile);
-        OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-        OpenDialog1->setDirectory(QString::fromStdString(WorkDir));
-    }
+    if (!OpenDialog1) OpenDialog1 = MakeOpenDialog(this, QString::fromStdString(WorkDir));
     return OpenDialog1;
 }
 
@@ -383,16 +270,7 @@ void TMainForm::FormCreate() {
 void TMainForm::ReadSettings() {
     if (SettingsDir.empty()) return;
     TIniFile ini(SettingsPath());
-    const char* m = "MainForm";
-    resize(ini.ReadInteger(m, "Width", width()), height());
-    resize(width(), ini.ReadInteger(m, "Height", height()));
-    move(ini.ReadInteger(m, "Left", x()), y());
-    move(x(), ini.ReadInteger(m, "Top", y()));
-    StartMaximized = ini.ReadBool(m, "Maximized", false);
-    // Width and Height are the outer size, frame included: the inner size follows once the
-    // frame is known (FitOuterSize).
-    outer_ = size();
-    restored_ = QRect(pos(), size());
+    StartMaximized = Place->ReadFrom(ini, "MainForm");
     ReadFrom(ini);
 
     PlotForm->ReadFrom(ini);
@@ -403,15 +281,7 @@ void TMainForm::ReadSettings() {
 bool TMainForm::WriteSettings(std::string& reason) {
     if (SettingsDir.empty()) return true; // said at the start
     TIniFile ini(SettingsPath());
-    const char* m = "MainForm";
-    const bool maximized = isMaximized();
-    ini.WriteBool(m, "Maximized", maximized);
-    // The restored bounds, also while maximised.
-    KeepRestoredBounds();
-    ini.WriteInteger(m, "Width", restored_.width());
-    ini.WriteInteger(m, "Height", restored_.height());
-    ini.WriteInteger(m, "Left", restored_.x());
-    ini.WriteInteger(m, "Top", restored_.y());
+    Place->WriteTo(ini, "MainForm");
     WriteTo(ini);
 
     PlotForm->WriteTo(ini);
@@ -431,48 +301,12 @@ void TMainForm::SetTimerInterval(std::int32_t ms) {
 
 void TMainForm::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
-    FitOuterSize();
-    if (centred_) return;
-    centred_ = true;
-    Centre(OuterBounds().size());
-    if (PlotForm->ShownAtStart()) QTimer::singleShot(0, this, [this] { PlotActionExecute(); });
-    // No event tells when the window manager has put its frame round the window: looked for
-    // a little while, every 50 ms, until it is there.
-    auto* watch = new QTimer(this);
-    connect(watch, &QTimer::timeout, this, [this, watch, left = 40]() mutable {
-        FitOuterSize();
-        if (outerFitted_ || --left == 0) watch->deleteLater(), watch->stop();
-    });
-    watch->start(50);
-}
-
-// Centred on the screen the first time it is shown, at the size read from the file: `outer`,
-// frame included.
-void TMainForm::Centre(QSize outer) {
-    if (QScreen* screen = this->screen()) {
-        const QRect area = screen->geometry();
-        move(area.x() + std::max(0, (area.width() - outer.width()) / 2),
-             area.y() + std::max(0, (area.height() - outer.height()) / 2));
-    }
-}
-
-// Once the window manager has put a frame round the window, the inner size is made such that
-// the outer size is the one stored; the first placement is centred anew.
-void TMainForm::FitOuterSize() {
-    if (outerFitted_ || !isVisible() || (windowState() & ~Qt::WindowActive) != Qt::WindowNoState)
-        return;
-    const QSize frame = OuterBounds().size() - size();
-    if (frame.width() <= 0 && frame.height() <= 0) return; // no frame (yet)
-    outerFitted_ = true;
-    resize(outer_ - frame);
-    if (centred_) Centre(outer_); // the new size is not yet the window's own
+    if (Place->Shown() && PlotForm->ShownAtStart())
+        QTimer::singleShot(0, this, [this] { PlotActionExecute(); });
 }
 
 QRect TMainForm::OuterBounds() const {
-    // The platform window knows the frame as soon as the window manager has made it; the
-    // widget learns of it only at its next move.
-    if (const QWindow* window = windowHandle()) return window->frameGeometry();
-    return frameGeometry();
+    return Place->OuterBounds();
 }
 
 void TMainForm::changeEvent(QEvent* e) {
@@ -480,21 +314,14 @@ void TMainForm::changeEvent(QEvent* e) {
     if (e->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
 }
 
-void TMainForm::KeepRestoredBounds() {
-    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
-    restored_ = OuterBounds(); // as they are stored
-}
-
 void TMainForm::moveEvent(QMoveEvent* e) {
     QMainWindow::moveEvent(e);
-    FitOuterSize();
-    KeepRestoredBounds();
+    Place->Changed();
 }
 
 void TMainForm::resizeEvent(QResizeEvent* e) {
     QMainWindow::resizeEvent(e);
-    FitOuterSize();
-    KeepRestoredBounds();
+    Place->Changed();
 }
 
 void TMainForm::FormActivate() {
@@ -572,7 +399,7 @@ void TMainForm::LoadChromosomeFile(const QString& fileName) {
     std::unique_ptr<TTask> task;
     try {
         task = growsim::LoadChromosomeFile(QFile::encodeName(name).toStdString(), host,
-                                           ProcessRandom(), &LoadedText);
+                                           ProcessRandom(), &Loaded.FileText);
     } catch (const std::bad_alloc&) {
         ResetTask();
         ShowMessage(QStringLiteral("Недостаточно памяти для загрузки файла \"%1\".").arg(name));
@@ -583,9 +410,9 @@ void TMainForm::LoadChromosomeFile(const QString& fileName) {
         return;
     }
     StartRun(std::move(task), 0);
-    LoadedName = QFile::encodeName(name).toStdString();
-    LoadedActiveColor = DefActiveColor;
-    LoadedThreshold = DefThresholdEnergy;
+    Loaded.FileName = QFile::encodeName(name).toStdString();
+    Loaded.DefActiveColor = DefActiveColor;
+    Loaded.DefThresholdEnergy = DefThresholdEnergy;
     ShowLoaded(name);
     ChromosomesComboBox->setCurrentIndex(0);
     ChromosomesComboBoxClick();
@@ -697,28 +524,19 @@ bool TMainForm::LoadStateFile(const QString& fileName) {
     StateMaxBodies = state.Setup.MaxBodies;
     RunLimitRaised = !raise.isEmpty() && AskRaiseLimit(raise);
     StartRun(std::move(state.Task), state.Cycle, std::move(series));
-    LoadedText = state.Setup.FileText;
-    LoadedName = state.Setup.FileName;
-    LoadedActiveColor = state.Setup.DefActiveColor;
-    LoadedThreshold = state.Setup.DefThresholdEnergy;
-    SeededIndex = state.Setup.Start;
+    Loaded = state.Setup;
     for (const std::string& n : state.Names)
         ChromosomesComboBox->addItem(QString::fromStdString(n));
     Census(); // the moment itself, unless the series has it
     ShowLoaded(fileName);
-    ChromosomesComboBox->setCurrentIndex(SeededIndex); // shown only: nothing is seeded
+    ChromosomesComboBox->setCurrentIndex(Loaded.Start); // shown only: nothing is seeded
     Repaint();
     return true;
 }
 
 bool TMainForm::SaveState(const QString& path, QString& error) {
     if (!Task()) return false;
-    TRunSetup setup;
-    setup.FileName = LoadedName;
-    setup.FileText = LoadedText;
-    setup.DefActiveColor = LoadedActiveColor;
-    setup.DefThresholdEnergy = LoadedThreshold;
-    setup.Start = SeededIndex;
+    TRunSetup setup = Loaded;
     setup.Energy = EnergyPerCycle;
     setup.MaxBodies = MaxItemsCount;
     setup.Cycles = StepCount();
@@ -812,17 +630,8 @@ QString TMainForm::BodyTipAt(int x, int y) const {
     const std::size_t at = BodyAt(*Task(), CurrentView(), x + 0.5, y + 0.5);
     if (at == Task()->BodyCount()) return {};
     const TBody& body = Task()->GetBody(at);
-    if (!body.Chromosome)
-        return QStringLiteral("Неактивная часть\nТочек: %1").arg(body.PointCount());
-    const int index = body.Chromosome->Index;
-    return QStringLiteral("Активная часть\nХромосома: %1\nЭнергия: %2 из %3\nТочек: %4\n"
-                          "Направление: %5; %6")
-        .arg(ChromosomesComboBox->itemText(index))
-        .arg(body.Energy, 0, 'g', 6)
-        .arg(body.Chromosome->Threshold)
-        .arg(body.PointCount())
-        .arg(body.DirX, 0, 'g', 3)
-        .arg(body.DirY, 0, 'g', 3);
+    return BodyTip(body, body.Chromosome ? ChromosomesComboBox->itemText(body.Chromosome->Index)
+                                         : QString());
 }
 
 void TMainForm::ReleaseFocus() {
@@ -852,7 +661,7 @@ void TMainForm::ChromosomesComboBoxClick() {
     Panels[kBodiesPanel]->setText(QString::number(Task()->BodyCount())); // before the seed: "0"
     ShowZoom();
     Run->Seed(std::size_t(index)); // the series starts anew with it
-    SeededIndex = index;
+    Loaded.Start = index;
     PlotForm->SeriesChanged();
     Repaint();
 }
@@ -938,22 +747,12 @@ void TMainForm::PaintBox1Wheel(int x, int y, int notches) {
     ApplyView(view);
 }
 
-QString TMainForm::DroppedChromosomeFile(const QMimeData* mime) {
-    if (!mime || !mime->hasUrls() || mime->urls().size() != 1) return {};
-    const QUrl url = mime->urls().front();
-    if (!url.isLocalFile()) return {};
-    const QString path = url.toLocalFile();
-    return QFileInfo(path).suffix().compare("chr", Qt::CaseInsensitive) == 0 || IsStateFile(path)
-               ? path
-               : QString();
-}
-
 void TMainForm::dragEnterEvent(QDragEnterEvent* e) {
-    if (!DroppedChromosomeFile(e->mimeData()).isEmpty()) e->acceptProposedAction();
+    if (!DroppedFile(e->mimeData()).isEmpty()) e->acceptProposedAction();
 }
 
 void TMainForm::dropEvent(QDropEvent* e) {
-    const QString path = DroppedChromosomeFile(e->mimeData());
+    const QString path = DroppedFile(e->mimeData());
     if (path.isEmpty()) return;
     e->acceptProposedAction();
     LoadChromosomeFile(path);
@@ -989,24 +788,7 @@ void TMainForm::ExportActionExecute() {
 }
 
 void TMainForm::SettingsActionExecute() {
-    TSettingsForm& f = *SettingsForm;
-    f.InActiveColorFrame->SetSelectedColor(InActiveColor);
-    f.DefActiveColorFrame->SetSelectedColor(DefActiveColor);
-    f.DefThresholdSpinEdit->setValue(DefThresholdEnergy); // brought into each field's range
-    f.TimerFreqSpinEdit->setValue(TimerFreq);
-    f.MaxItemsCountSpinEdit->setValue(MaxItemsCount);
-    f.EnergyPerCycleSpinEdit->setValue(EnergyPerCycle);
-    f.ShowDirectionCheckBox->setChecked(ShowDirection);
-    f.WireModeCheckBox->setChecked(UseWire);
-    if (f.exec() != QDialog::Accepted) return;
-    InActiveColor = f.InActiveColorFrame->SelectedColor;
-    DefActiveColor = f.DefActiveColorFrame->SelectedColor;
-    DefThresholdEnergy = f.DefThresholdSpinEdit->value();
-    TimerFreq = f.TimerFreqSpinEdit->value();
-    MaxItemsCount = f.MaxItemsCountSpinEdit->value();
-    EnergyPerCycle = f.EnergyPerCycleSpinEdit->value();
-    ShowDirection = f.ShowDirectionCheckBox->isChecked();
-    UseWire = f.WireModeCheckBox->isChecked();
+    if (!SettingsForm->Edit(*this)) return;
     if (Run) ApplyRunRules();
     SetTimerInterval(TimerFreq);
     Repaint();
@@ -1050,13 +832,7 @@ void TMainForm::PaintBox1Paint(QPainter& painter) {
     DrawScene(frame_, *Task(), view, DrawSettings(), BackTile);
     painter.drawImage(0, 0, frame_);
     // Why a run stands still, in the corner; never part of a saved picture.
-    const QString note = RunNote();
-    if (note.isEmpty()) return;
-    const QRect text = painter.fontMetrics().boundingRect(note).adjusted(-4, -2, 4, 2);
-    const QRect box(4, view.Height - text.height() - 4, text.width(), text.height());
-    painter.fillRect(box, QColor(255, 255, 255, 220));
-    painter.setPen(Qt::black);
-    painter.drawText(box, Qt::AlignCenter, note);
+    DrawCornerNote(painter, RunNote(), view.Height);
 }
 
 QString TMainForm::RunNote() const {

@@ -8,6 +8,7 @@
 #include "model/Cromosome_u.h"
 #include "model/Run.h"
 #include "model/Series.h"
+#include "model/StateFile.h"
 #include "render/Pictures.h"
 
 #include <QImage>
@@ -48,6 +49,7 @@ class TRecentFiles;
 class TFileWatch;
 class TFrameRecorder;
 class TStatusNote;
+class TWindowPlace;
 
 class TMainForm : public QMainWindow, public TSettings {
     Q_OBJECT
@@ -118,10 +120,7 @@ public:
     std::unique_ptr<TStatusNote> Note;        // a saved file's name for a while, beside the panels
     // What a state file keeps of the run besides the simulation: the chromosome file's text
     // and name, the defaults it was loaded with, and the chromosome the run started from.
-    std::string LoadedText, LoadedName;
-    TColor LoadedActiveColor = 0;
-    std::int32_t LoadedThreshold = 0;
-    int SeededIndex = 0;
+    TRunSetup Loaded;
 
     // How messages reach the user: a modal message box unless a caller (a test) replaces it.
     std::function<void(const QString& text)> ShowMessage;
@@ -230,7 +229,6 @@ private:
     // A cycle that found no memory: the run stops, the simulation goes, one message says why.
     void GiveUpForWantOfMemory();
     void ApplyView(const TView& view);
-    static QString DroppedChromosomeFile(const QMimeData* mime);
     void ReadSettings();
     bool WriteSettings(std::string& reason);
     // A simulation just loaded from `name`, shown: the panels, the plot, the recent files and
@@ -264,18 +262,9 @@ private:
     static const std::vector<TCommand>& Commands();
     // The commands that need a simulation, all enabled or all disabled.
     void EnableTaskCommands(bool enabled);
-    QToolButton* MakeButton(const char* name, QAction* action);
-    QAction* MakeSeparator(const char* name);
-
-    void KeepRestoredBounds();
-    void Centre(QSize outer);
-    void FitOuterSize();
     QRect OuterBounds() const; // frame included
 
-    bool centred_ = false;
-    QRect restored_; // outer bounds while neither maximised nor full screen
-    QSize outer_;    // the outer size read from the file
-    bool outerFitted_ = false;
+    std::unique_ptr<TWindowPlace> Place; // where the window stands, kept in its section
     bool closing_ = false;
     QImage frame_;                    // the off-screen picture, kept while the size stays
     std::int64_t StateMaxBodies = -1; // the body limit the loaded state was made with (0: none)

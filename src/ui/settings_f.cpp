@@ -112,6 +112,27 @@ TSettingsForm::TSettingsForm(QWidget* parent) : QDialog(parent) {
         setTabOrder(order[i], order[i + 1]);
 }
 
+bool TSettingsForm::Edit(TSettings& settings) {
+    InActiveColorFrame->SetSelectedColor(settings.InActiveColor);
+    DefActiveColorFrame->SetSelectedColor(settings.DefActiveColor);
+    DefThresholdSpinEdit->setValue(settings.DefThresholdEnergy);
+    TimerFreqSpinEdit->setValue(settings.TimerFreq);
+    MaxItemsCountSpinEdit->setValue(settings.MaxItemsCount);
+    EnergyPerCycleSpinEdit->setValue(settings.EnergyPerCycle);
+    ShowDirectionCheckBox->setChecked(settings.ShowDirection);
+    WireModeCheckBox->setChecked(settings.UseWire);
+    if (exec() != QDialog::Accepted) return false;
+    settings.InActiveColor = InActiveColorFrame->SelectedColor;
+    settings.DefActiveColor = DefActiveColorFrame->SelectedColor;
+    settings.DefThresholdEnergy = DefThresholdSpinEdit->value();
+    settings.TimerFreq = TimerFreqSpinEdit->value();
+    settings.MaxItemsCount = MaxItemsCountSpinEdit->value();
+    settings.EnergyPerCycle = EnergyPerCycleSpinEdit->value();
+    settings.ShowDirection = ShowDirectionCheckBox->isChecked();
+    settings.UseWire = WireModeCheckBox->isChecked();
+    return true;
+}
+
 void TSettingsForm::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     // Each field's value selected, as a tab into it selects it: what is typed replaces it.

@@ -1,7 +1,8 @@
 // The settings dialog: colours, the default threshold, the run limits and the drawing mode.
-// Components only; the main window fills it before each showing and reads it back on OK.
+// Filled from the window's settings at each showing, and read back into them on OK.
 #pragma once
 
+#include "common/Settings.h"
 #include "ui/Color_frm.h"
 
 #include <QCheckBox>
@@ -16,6 +17,10 @@ namespace growsim {
 class TSettingsForm : public QDialog {
 public:
     explicit TSettingsForm(QWidget* parent = nullptr);
+
+    // Shows `settings` (each number brought into its field's range) and, on OK, makes them
+    // what the fields say; false, with `settings` as they were, when cancelled.
+    bool Edit(TSettings& settings);
 
     QGroupBox *GroupBox1, *GroupBox2, *GroupBox3, *GroupBox4;
     QLabel *Label1, *Label2, *Label4, *Label5, *Label6, *Label7;
