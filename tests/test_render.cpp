@@ -2,6 +2,7 @@
 #include "model_builders.h"
 #include "render/SceneRenderer.h"
 
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -101,6 +102,32 @@ TEST(RenderTest, WireCirclesOfRadiiOneTwoAndThree) {
         EXPECT_NE(at(c.r + 1), fill) << "radius " << c.r;
         if (c.r >= 2) {
             EXPECT_EQ(at(c.r - 1), fill) << "radius " << c.r;
+        }
+    }
+}
+
+// A wire outline is closed: its last edge runs back to the first point, on the picture written
+// pixel by pixel and through a painter, at whole pixels and between them.
+TEST(RenderTest, AWireOutlineRunsBackToItsFirstPoint) {
+    Scene s;
+    s.kind.Color = MakeRGB(0, 128, 0);
+    // On screen (60, 80) -> (100, 40) -> (100, 120) -> back to (60, 80).
+    s.task.AddBody(MakeBody(s.task, &s.kind, 0, 0, {{-40, 0}, {0, -40}, {0, 40}}));
+    TDrawSettings wire;
+    wire.UseWire = true;
+    const QImage tile = MakeBackTile();
+    const QRgb outline = Rgb(0, 64, 0);
+    const QImage written = RenderScene(s.task, ViewOf(200, 160), wire, tile);
+    for (bool between : {false, true}) {
+        TView view = ViewOf(200, 160);
+        view.Exact = between;
+        QImage painted(200, 160, QImage::Format_RGB32);
+        QPainter painter(&painted);
+        DrawScene(painter, s.task, view, wire, tile);
+        painter.end();
+        for (const QImage* image : {&written, static_cast<const QImage*>(&painted)}) {
+            EXPECT_EQ(image->pixel(80, 100), outline) << between; // the last edge's middle
+            EXPECT_EQ(image->pixel(80, 60), outline) << between;  // the first edge's
         }
     }
 }

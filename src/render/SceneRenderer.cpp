@@ -4,8 +4,8 @@
 #include "render/Bands.h"
 #include "render/Canvas.h"
 #include "render/Clip.h"
+#include "render/ImageCanvas.h"
 
-#include <QPolygon>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -34,7 +34,6 @@ constexpr std::size_t kPrefetchAhead = 8;
 struct TScratch {
     std::vector<TScreenPoint> screen; // every ring point, mapped
     std::vector<TScreenPoint> clipped;
-    QPolygon polygon; // without repeated neighbours
 };
 
 // Where a body lands on screen: the box around its points (the view mapping keeps order, so
@@ -92,45 +91,20 @@ void DrawBody(TCanvas& canvas, const TBody& body, const TView& view, const TDraw
         }
     }
     const bool backToFront = canvas.BackToFront();
-    const bool fractions = canvas.TakesFractions();
-    auto segment = [&](TScreenPoint a, TScreenPoint b, TColor colour) {
-        if (fractions)
-            canvas.LineAt(a, b, colour, false, colour);
-        else
-            canvas.Line(ToPoint(a), ToPoint(b), colour);
-    };
 
     // Back to front: the shape, the three start circles, the direction line, its dotted tail.
     auto shape = [&] {
-        QPolygon& poly = scratch.polygon;
-        poly.clear();
-        if (s.UseWire && !allInside) {
-            // Each edge of the outline, clipped on its own; later edges over earlier ones.
-            for (std::size_t i = 0; i < n; ++i) {
-                const std::size_t k = backToFront ? i : n - 1 - i;
-                TScreenPoint a = screen[k], b = screen[(k + 1) % n];
-                if ((InGuardBox(a) && InGuardBox(b)) || ClipSegment(a, b)) segment(a, b, outline);
-            }
-            return;
-        }
-        const std::vector<TScreenPoint>* outlinePoints = &screen;
-        if (!allInside) {
+        if (!s.UseWire) {
+            if (allInside) return canvas.Polygon(screen, fill, outline);
             scratch.clipped = ClipPolygon(screen);
-            outlinePoints = &scratch.clipped;
+            return canvas.Polygon(scratch.clipped, fill, outline);
         }
-        if (fractions) {
-            canvas.OutlineAt(s.UseWire ? screen : *outlinePoints, fill, outline, s.UseWire);
-            return;
-        }
-        for (const TScreenPoint& sp : *outlinePoints) {
-            QPoint q = ToPoint(sp);
-            if (poly.isEmpty() || poly.back() != q) poly.push_back(q);
-        }
-        if (s.UseWire) {
-            poly.push_back(ToPoint(screen.front())); // closes the outline
-            canvas.Polyline(poly, outline);
-        } else if (!poly.isEmpty()) {
-            canvas.Polygon(poly, fill, outline);
+        if (allInside) return canvas.Wire(screen, outline);
+        // Each edge of the outline, clipped on its own; later edges over earlier ones.
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t k = backToFront ? i : n - 1 - i;
+            TScreenPoint a = screen[k], b = screen[(k + 1) % n];
+            if ((InGuardBox(a) && InGuardBox(b)) || ClipSegment(a, b)) canvas.Line(a, b, outline);
         }
     };
     auto circles = [&] {
@@ -138,11 +112,7 @@ void DrawBody(TCanvas& canvas, const TBody& body, const TView& view, const TDraw
         for (std::size_t i = 0; i < 3; ++i) {
             const std::size_t k = backToFront ? i : 2 - i;
             const TScreenPoint& c = screen[k % n];
-            if (!InGuardBox(c)) continue;
-            if (fractions)
-                canvas.CircleAt(c, int(k) + 1, fill, outline);
-            else
-                canvas.Circle(ToPoint(c), int(k) + 1, fill, outline);
+            if (InGuardBox(c)) canvas.Circle(c, int(k) + 1, fill, outline);
         }
     };
     const bool mark = s.ShowDirection && !(body.DirX == 0.0 && body.DirY == 0.0);
@@ -152,15 +122,12 @@ void DrawBody(TCanvas& canvas, const TBody& body, const TView& view, const TDraw
     const TColor red = MakeRGB(255, 0, 0);
     auto line = [&] {
         TScreenPoint a = from, b = to;
-        if ((InGuardBox(a) && InGuardBox(b)) || ClipSegment(a, b)) segment(a, b, red);
+        if ((InGuardBox(a) && InGuardBox(b)) || ClipSegment(a, b)) canvas.Line(a, b, red);
     };
     auto tail = [&] {
         TScreenPoint a = to, b{view.ScreenX(body.Points[0].X), view.ScreenY(body.Points[0].Y)};
-        if (!(InGuardBox(a) && InGuardBox(b)) && !ClipSegment(a, b)) return;
-        if (fractions)
-            canvas.LineAt(a, b, red, true, fill);
-        else
-            canvas.DottedLine(ToPoint(a), ToPoint(b), red, fill);
+        if ((InGuardBox(a) && InGuardBox(b)) || ClipSegment(a, b))
+            canvas.DottedLine(a, b, red, fill);
     };
     const bool drawMark = mark && IsFinite(from) && IsFinite(to);
     const bool drawCircles = visible && s.UseWire && body.Chromosome;
