@@ -49,6 +49,93 @@ double ReferenceAtan2(double y, double x) {
 
 } // namespace
 
+namespace tables {
+struct TDD {
+    double Hi, Lo;
+};
+struct TSinCos {
+    TDD Sin, Cos;
+};
+#include "common/ExactMathTables.inc"
+} // namespace tables
+
+// Every entry of the fast path's tables is f(i/256) to 106 bits: its value rounded, and the
+// rest rounded.
+TEST(ExactMathTest, EveryTableEntryIsItsValueTo106Bits) {
+    mpfr_t v, rest;
+    mpfr_inits2(300, v, rest, static_cast<mpfr_ptr>(nullptr));
+    auto check = [&](int (*f)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t), int i, tables::TDD entry) {
+        mpfr_set_si(v, i, MPFR_RNDN);
+        mpfr_div_ui(v, v, 256, MPFR_RNDN);
+        f(v, v, MPFR_RNDN);
+        const double hi = mpfr_get_d(v, MPFR_RNDN);
+        mpfr_sub_d(rest, v, hi, MPFR_RNDN);
+        return SameBits(entry.Hi, hi) && SameBits(entry.Lo, mpfr_get_d(rest, MPFR_RNDN));
+    };
+    static_assert(std::size(tables::kSinCosTable) == 203 && std::size(tables::kAtanTable) == 257);
+    for (int i = 0; i < 203; ++i) {
+        EXPECT_TRUE(check(mpfr_sin, i, tables::kSinCosTable[i].Sin)) << "sin " << i;
+        EXPECT_TRUE(check(mpfr_cos, i, tables::kSinCosTable[i].Cos)) << "cos " << i;
+    }
+    for (int i = 0; i < 257; ++i)
+        EXPECT_TRUE(check(mpfr_atan, i, tables::kAtanTable[i])) << "atan " << i;
+    mpfr_clears(v, rest, static_cast<mpfr_ptr>(nullptr));
+}
+
+// The arguments of the model's sizes whose results lie nearest a rounding boundary (a few
+// millionths of a unit in the last place and less), out of two million of each kind tried by
+// tools/exact-tables (exact-tables --hard-cases 6), with their correctly rounded results.
+TEST(ExactMathTest, TheHardestCasesRoundCorrectly) {
+    struct TOne {
+        double X, Result;
+    };
+    const TOne sines[] = {
+        {-0x1.d8b31f1594b45p+7, 0x1.5596c15baf7a1p-1},   // 8.59e-08
+        {0x1.6650dbd8d67f8p+2, -0x1.43baf6598cc4ap-1},   // 1.52e-07
+        {-0x1.2f17f7b4e5e4fp+3, 0x1.800bb5477296ap-5},   // 2.19e-07
+        {0x1.9dd1a56d85da1p+8, -0x1.87c3e512a276bp-1},   // 1.01e-06
+        {-0x1.72d9e216c6517p+10, -0x1.1573718027fd6p-1}, // 1.15e-06
+        {0x1.5b5e461c515f8p+0, 0x1.f4553c9d3d5a5p-1},    // 1.32e-06
+    };
+    const TOne cosines[] = {
+        {-0x1.6574ba2c16165p+2, 0x1.88477a09016c3p-1},  // 3.08e-09
+        {0x1.9b5c4d9b9243cp+2, 0x1.faad4d4984c1cp-1},   // 2.16e-07
+        {0x1.209924f31829ap+10, -0x1.22b0e9b4fb2d2p-3}, // 2.28e-07
+        {-0x1.c4a51531b3a0cp+1, -0x1.d8a25ea768e97p-1}, // 5.37e-07
+        {-0x1.f6f85b3b973d7p+5, 0x1.ff9a33ab5949ap-1},  // 8.58e-07
+        {0x1.5e487d9d43914p+10, 0x1.ffeb91bd350a2p-1},  // 9.91e-07
+    };
+    struct TTwo {
+        double Y, X, Result;
+    };
+    const TTwo atans[] = {
+        {-0x1.76f786e526c06p+9, 0x1.2e8f037f4e9e0p+7, -0x1.5f2a9e0caacf1p+0}, // 3.49e-07
+        {0x1.2f0368687c472p+9, 0x1.ef935ee7012a0p+9, 0x1.18fa90c753f18p-1},   // 5.04e-07
+        {-0x1.e28aae44c1f63p+9, 0x1.300fbbca0e5d2p+9, -0x1.022e63306e157p+0}, // 9.69e-07
+        {0x1.af06fae415108p+8, -0x1.5ead4bd28034ap+8, 0x1.207b63c8f709ep+1},  // 1.28e-06
+        {-0x1.c4f202f437aeap+8, 0x1.673787e87d7b4p+9, -0x1.20024c459344ap-1}, // 1.45e-06
+        {-0x1.ad807477f55c6p+9, 0x1.0189c63149a64p+9, -0x1.07d90dc90a6e5p+0}, // 1.64e-06
+    };
+    for (const TOne& c : sines) {
+        EXPECT_TRUE(SameBits(Reference(mpfr_sin, c.X), c.Result)) << std::hexfloat << c.X;
+        EXPECT_TRUE(SameBits(ExactSin(c.X), c.Result)) << std::hexfloat << c.X;
+        double s = 0, co = 0;
+        ExactSinCos(c.X, s, co);
+        EXPECT_TRUE(SameBits(s, c.Result)) << std::hexfloat << c.X;
+    }
+    for (const TOne& c : cosines) {
+        EXPECT_TRUE(SameBits(Reference(mpfr_cos, c.X), c.Result)) << std::hexfloat << c.X;
+        EXPECT_TRUE(SameBits(ExactCos(c.X), c.Result)) << std::hexfloat << c.X;
+        double s = 0, co = 0;
+        ExactSinCos(c.X, s, co);
+        EXPECT_TRUE(SameBits(co, c.Result)) << std::hexfloat << c.X;
+    }
+    for (const TTwo& c : atans) {
+        EXPECT_TRUE(SameBits(ReferenceAtan2(c.Y, c.X), c.Result)) << std::hexfloat << c.Y;
+        EXPECT_TRUE(SameBits(ExactAtan2(c.Y, c.X), c.Result)) << std::hexfloat << c.Y;
+    }
+}
+
 TEST(ExactMathTest, ArgumentsTheUsualLibraryRoundsTheOtherWay) {
     // Found by comparing glibc's FMA variants with 200-bit values: each of these results is one
     // unit in the last place away from what glibc gives on this kind of processor.
