@@ -54,11 +54,8 @@ TProgram RunProgram(const QStringList& arguments, const QStringList& environment
 
 } // namespace
 
-class DesktopTest : public QObject {
+class DesktopTest : public testing::TWindowTest {
     Q_OBJECT
-
-    testing::TWindowSandbox box_;
-    QStringList& messages_ = box_.messages;
 
     std::unique_ptr<TMainForm> Started(const QStringList& arguments) {
         const TWindowCommandLine line =
@@ -81,8 +78,8 @@ private slots:
         static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance());
         SetUpApplication(*app);
     }
-    void init() { box_.Enter(); }
-    void cleanup() { box_.Leave(); }
+    void init() { Enter(); }
+    void cleanup() { Leave(); }
 
     void theCommandLineIsReadOrRefused_data() {
         QTest::addColumn<QStringList>("arguments");

@@ -1,3 +1,4 @@
+#include "common/ExactMath.h"
 #include "model/Cromosome_u.h"
 #include "model_builders.h"
 
@@ -249,6 +250,46 @@ TEST(DivisionTest, AngleTurnsAwayFromOrTowardTheFirstPoint) {
         ASSERT_EQ(child.Points.front().X, -5.0);
         EXPECT_EQ(child.DirX, e.dirX) << e.angle; // correctly rounded, so to the last bit
         EXPECT_EQ(child.DirY, e.dirY) << e.angle;
+    }
+}
+
+// Ties go the same way every time: a child whose first point lies as near B as A keeps its
+// order, and a turn whose two probes lie equally far from the first point (here a point so far
+// away that the two distances round alike) turns by the link's angle as given, whatever its
+// sign.
+TEST(DivisionTest, TiesKeepTheOrderAndTheGivenTurn) {
+    {
+        TRandom random; // its first draw is 0, the fixed anchor A: the split draws again
+        TTask task(random);
+        TChromosome& c = AddChromosome(task, 10);
+        AddLink(c, {&c});
+        AddLink(c, {&c});
+        task.AddBody(MakeBody(task, &c, 5, -10, {{-5, 0, true}, {5, 0}, {15, 0, true}}));
+        const std::size_t at = DivideLast(task);
+        const TBody& second = task.GetBody(at + 1);
+        ASSERT_EQ(second.Points.front().X, 5.0); // 10 from A and from B
+        EXPECT_EQ(second.Points.back().X, 15.0);
+    }
+    // A child of no length at the origin lies at its centre: both probes are a unit from its
+    // first point, straight up and turned by 30 degrees either way.
+    for (int angle : {30, -30}) {
+        TTask task;
+        TChromosome& c = AddChromosome(task, 10);
+        AddLink(c, {&c}, 0, angle);
+        AddLink(c, {&c});
+        task.AddBody(MakeBody(task, &c, 0, -10, {{0, 0, true}, {10, 0}, {20, 0, true}}));
+        const TBody& child = task.GetBody(DivideLast(task));
+        ASSERT_EQ(child.X, 0.0);
+        ASSERT_EQ(child.Points.front().X, child.X);
+        ASSERT_EQ(child.Points.front().Y, child.Y);
+        const double h = ExactAtan2(child.X - 0.0, child.Y - -10.0);
+        TVector straight, turned;
+        ExactSinCos(h, straight.X, straight.Y);
+        ExactSinCos(h + double(angle) / kDegreesPerRadian, turned.X, turned.Y);
+        ASSERT_EQ(std::sqrt(turned.X * turned.X + turned.Y * turned.Y),
+                  std::sqrt(straight.X * straight.X + straight.Y * straight.Y));
+        EXPECT_EQ(child.DirX, turned.X) << angle;
+        EXPECT_EQ(child.DirY, turned.Y) << angle;
     }
 }
 

@@ -1,3 +1,4 @@
+#include "cli_runner.h"
 #include "ui/main_f.h"
 #include "window_sandbox.h"
 
@@ -21,14 +22,9 @@ const char* const kCells = "PART Cell {\nTHRESHOLD 4\nSPHERICAL 0.5\nCHILD PART=
                            "CHILD PART=Cell ANGLE=-20\nCHILD PART=Cell\n}\n";
 }
 
-class ExtrasWindowTest : public QObject {
+class ExtrasWindowTest : public testing::TWindowTest {
     Q_OBJECT
 
-    testing::TWindowSandbox box_;
-    std::unique_ptr<TMainForm> form_;
-    QStringList& messages_ = box_.messages;
-
-    QString Write(const QString& name, const std::string& text) { return box_.Write(name, text); }
     TMainForm& Loaded() {
         form_ = box_.NewForm(true);
         QApplication::setActiveWindow(form_.get());
@@ -41,10 +37,42 @@ class ExtrasWindowTest : public QObject {
     }
 
 private slots:
-    void init() { box_.Enter(); }
-    void cleanup() {
-        testing::TWindowSandbox::Close(form_);
-        box_.Leave();
+    void init() { Enter(); }
+    void cleanup() { Leave(); }
+
+    // The window's timer and the runner step the one run: the same counts after every cycle,
+    // and both halt at the cycle that reaches the body limit.
+    void theWindowAndTheRunnerRunTheSameLoop() {
+        TMainForm& f = Loaded();
+        f.MaxItemsCount = 40;
+        f.RunAction->trigger();
+        for (int tick = 0; tick < 1000 && !f.PauseAction->isChecked(); ++tick)
+            f.Timer1Timer();
+        QVERIFY(f.PauseAction->isChecked()); // halted at the limit
+        const QString series = box_.Path("series.csv");
+        const auto run = testing::RunCli("run '" + box_.Path("cells.chr").toStdString() +
+                                         "' --max-bodies 40 --energy 20 --cycles 100000"
+                                         " --series '" +
+                                         series.toStdString() + "' --every 1");
+        QCOMPARE(run.status, 0);
+        const auto rows = testing::CsvRows(testing::ReadAll(series.toStdString()));
+        const std::vector<TCensus>& mine = f.Run->Series().Rows();
+        QCOMPARE(rows.size(), mine.size() + 1); // and the header
+        QVERIFY(mine.size() > 10);
+        for (std::size_t k = 0; k < mine.size(); ++k) {
+            const std::vector<std::string>& row = rows[k + 1];
+            const TCensus& c = mine[k];
+            QCOMPARE(row.size(), std::size_t(8));
+            QCOMPARE(std::stoll(row[0]), c.Cycle);
+            QCOMPARE(std::stoull(row[1]), c.Bodies);
+            QCOMPARE(std::stoull(row[2]), c.Active);
+            QCOMPARE(std::stoull(row[3]), c.Points);
+            QCOMPARE(std::stoll(row[4]), c.TotalEWeight);
+            QCOMPARE(std::strtod(row[5].c_str(), nullptr), c.ActiveEnergy);
+            QCOMPARE(std::stoull(row[6]), c.Divisions);
+            QCOMPARE(std::stoull(row[7]), c.PerChromosome.at(0));
+        }
+        QCOMPARE(f.StepCount(), mine.back().Cycle);
     }
 
     // F6 at the body limit runs one cycle past it, and each press one more: the run halts at
@@ -72,17 +100,23 @@ private slots:
         Key(Qt::Key_F6);
         QCOMPARE(f.StepCount(), 2);
         QVERIFY(f.PauseButton->isChecked());
+        // Ctrl++ and Ctrl+= zoom in a step, Ctrl+- out, Ctrl+0 back to 100 %.
+        TView view;
+        view.ZoomIn();
         Key(Qt::Key_Plus, Qt::ControlModifier);
-        QCOMPARE(f.PanelText(5), QString("120.0%"));
+        QCOMPARE(f.Scale, view.Scale);
+        view.ZoomIn();
         Key(Qt::Key_Equal, Qt::ControlModifier);
-        QCOMPARE(f.PanelText(5), QString("144.0%"));
+        QCOMPARE(f.Scale, view.Scale);
+        view.ZoomOut();
         Key(Qt::Key_Minus, Qt::ControlModifier);
-        QCOMPARE(f.PanelText(5), QString("120.0%"));
+        QCOMPARE(f.Scale, view.Scale);
+        QCOMPARE(f.PanelText(TMainForm::kZoomPanel), QString::fromStdString(ZoomText(view.Scale)));
         f.OffsetX = 33;
         Key(Qt::Key_0, Qt::ControlModifier);
         QCOMPARE(f.Scale, 1.0);
         QCOMPARE(f.OffsetX, 0);
-        QCOMPARE(f.PanelText(5), QString("100.0%"));
+        QCOMPARE(f.PanelText(TMainForm::kZoomPanel), QString::fromStdString(ZoomText(1.0)));
         Key(Qt::Key_F5); // reload: the counter starts again
         QCOMPARE(f.StepCount(), 0);
         int asked = 0;
@@ -124,7 +158,10 @@ private slots:
             QVERIFY(std::abs(v.ScreenX(wx) - at.x()) <= 1.0);
             QVERIFY(std::abs(v.ScreenY(wy) - at.y()) <= 1.0);
         }
-        QCOMPARE(f.PanelText(5), QString("207.4%")); // four notches in: 1.2^4
+        TView four; // four notches in
+        for (int k = 0; k < 4; ++k)
+            four.ZoomIn();
+        QCOMPARE(f.Scale, four.Scale);
     }
 
     void droppingFiles() {

@@ -1,3 +1,4 @@
+#include "render/View.h"
 #include "ui/main_f.h"
 #include "ui/settings_f.h"
 #include "window_sandbox.h"
@@ -23,14 +24,9 @@ const char* const kBranching = "PART Cell {\nTHRESHOLD 3\nSPHERICAL 1\nCHILD PAR
 
 } // namespace
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public testing::TWindowTest {
     Q_OBJECT
 
-    testing::TWindowSandbox box_;
-    std::unique_ptr<TMainForm> form_;
-    QStringList& messages_ = box_.messages;
-
-    QString Write(const QString& name, const std::string& text) { return box_.Write(name, text); }
     TMainForm& Form() {
         if (!form_) form_ = box_.NewForm(true);
         return *form_;
@@ -42,11 +38,8 @@ class MainWindowTest : public QObject {
     }
 
 private slots:
-    void init() { box_.Enter(); }
-    void cleanup() {
-        testing::TWindowSandbox::Close(form_);
-        box_.Leave();
-    }
+    void init() { Enter(); }
+    void cleanup() { Leave(); }
 
     void startUpState() {
         TMainForm& f = Form();
@@ -295,22 +288,23 @@ private slots:
         QCOMPARE(int(f.Task()->BodyCount()), pausedAt);
     }
 
+    // The zoom commands take the view's own steps (their texts are the view's, checked with
+    // it), and the panel says the scale the picture is drawn at.
     void zoomSteps() {
         TMainForm& f = Form();
         f.LoadChromosomeFile(Write("three.chr", kThree));
-        f.ZoomInAction->trigger();
-        QCOMPARE(f.PanelText(5), QString("120.0%"));
-        f.ZoomOutAction->trigger();
-        QCOMPARE(f.Scale, 1.0);
-        QCOMPARE(f.PanelText(5), QString("100.0%"));
-        f.ZoomOutAction->trigger();
-        QCOMPARE(f.PanelText(5), QString("83.3%"));
-        f.ZoomInAction->trigger();
-        for (int i = 0; i < 3; ++i)
-            f.ZoomInAction->trigger();
-        QCOMPARE(f.PanelText(5), QString("172.8%"));
-        f.ZoomInAction->trigger();
-        QCOMPARE(f.PanelText(5), QString("207.4%"));
+        TView view;
+        auto same = [&] {
+            return f.Scale == view.Scale &&
+                   f.PanelText(TMainForm::kZoomPanel).toStdString() == ZoomText(view.Scale);
+        };
+        QVERIFY(same());
+        for (bool in : {true, false, false, true, true, true, true, true}) {
+            (in ? f.ZoomInAction : f.ZoomOutAction)->trigger();
+            in ? view.ZoomIn() : view.ZoomOut();
+            QVERIFY(same());
+        }
+        QVERIFY(f.Scale > 2.0);
         emit f.ChromosomesComboBox->activated(0);
         f.OffsetX = 101;
         f.ZoomInAction->trigger();
@@ -322,7 +316,7 @@ private slots:
         for (int i = 0; i < 401; ++i)
             f.ZoomOutAction->trigger();
         QVERIFY(std::abs(f.Scale - 1.0) < 1e-9);
-        QCOMPARE(f.PanelText(5), QString("100.0%"));
+        QCOMPARE(f.PanelText(TMainForm::kZoomPanel), QString("100.0%"));
     }
 
     void dragMovesBodiesPixelForPixel() {

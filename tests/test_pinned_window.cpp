@@ -15,10 +15,8 @@
 using namespace growsim;
 using namespace growsim::testing;
 
-class PinnedWindowTest : public QObject {
+class PinnedWindowTest : public TWindowTest {
     Q_OBJECT
-
-    TWindowSandbox box_;
 
 private slots:
     // GROWSIM_TEST_THREADS: grow on that many threads, down to the smallest colony.
@@ -27,8 +25,8 @@ private slots:
             SetTuning(TTuning::OnThreads(std::atoi(threads)));
         }
     }
-    void init() { box_.Enter(); }
-    void cleanup() { box_.Leave(); }
+    void init() { Enter(); }
+    void cleanup() { Leave(); }
 
     void theWindowsTicksReachThePinnedDigests_data() {
         QTest::addColumn<int>("run");

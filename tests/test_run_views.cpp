@@ -48,12 +48,8 @@ QString SettingsText() {
 
 } // namespace
 
-class RunViewsTest : public QObject {
+class RunViewsTest : public testing::TWindowTest {
     Q_OBJECT
-
-    testing::TWindowSandbox box_;
-    std::unique_ptr<TMainForm> form_;
-    QStringList& messages_ = box_.messages;
 
     TMainForm& Open() {
         form_ = box_.NewForm(true);
@@ -136,11 +132,8 @@ class RunViewsTest : public QObject {
     }
 
 private slots:
-    void init() { box_.Enter(); }
-    void cleanup() {
-        testing::TWindowSandbox::Close(form_);
-        box_.Leave();
-    }
+    void init() { Enter(); }
+    void cleanup() { Leave(); }
 
     // The context menu lists every command with its keys, in groups; those that need a
     // simulation only once one is loaded.

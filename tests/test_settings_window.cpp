@@ -35,19 +35,16 @@ void WhileShowing(std::function<void()> act) {
 
 } // namespace
 
-class SettingsWindowTest : public QObject {
+class SettingsWindowTest : public testing::TWindowTest {
     Q_OBJECT
-
-    testing::TWindowSandbox box_;
-    QStringList& messages_ = box_.messages;
 
     void WriteSettings(const std::string& text) { box_.Write("settings.ini", text); }
     std::unique_ptr<TMainForm> Open() { return box_.NewForm(false); }
     QString Chr(const std::string& text) { return box_.Write("k.chr", text); }
 
 private slots:
-    void init() { box_.Enter(); }
-    void cleanup() { box_.Leave(); }
+    void init() { Enter(); }
+    void cleanup() { Leave(); }
 
     void noSettingsFileGivesTheDefaultsAndClosingWritesThemAll() {
         auto f = Open();

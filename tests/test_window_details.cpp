@@ -45,12 +45,8 @@ QString ShownTip(const QString& tip) {
 
 } // namespace
 
-class WindowDetailsTest : public QObject {
+class WindowDetailsTest : public testing::TWindowTest {
     Q_OBJECT
-
-    testing::TWindowSandbox box_;
-    QStringList& messages_ = box_.messages;
-    std::unique_ptr<TMainForm> form_;
 
     TMainForm& Shown() {
         form_ = box_.NewForm(true);
@@ -85,11 +81,8 @@ class WindowDetailsTest : public QObject {
     }
 
 private slots:
-    void init() { box_.Enter(); }
-    void cleanup() {
-        testing::TWindowSandbox::Close(form_);
-        box_.Leave();
-    }
+    void init() { Enter(); }
+    void cleanup() { Leave(); }
 
     void aLongFileNameNeverWidensTheWindow() {
         TMainForm& f = Shown();

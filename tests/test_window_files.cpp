@@ -30,17 +30,14 @@ std::string Head(const QString& path) {
 
 } // namespace
 
-class WindowFilesTest : public QObject {
+class WindowFilesTest : public testing::TWindowTest {
     Q_OBJECT
 
-    testing::TWindowSandbox box_;
-    QStringList& messages_ = box_.messages;
-
 private slots:
-    void init() { box_.Enter(); }
+    void init() { Enter(); }
     void cleanup() {
         SetWriteCallForTests(nullptr);
-        box_.Leave();
+        Leave();
     }
 
     void aSettingsFileThatMayNotBeReplacedIsKept_data() {

@@ -76,11 +76,8 @@ QString StartedFrom(const TMainForm& form) {
 
 } // namespace
 
-class WindowKeysTest : public QObject {
+class WindowKeysTest : public testing::TWindowTest {
     Q_OBJECT
-
-    testing::TWindowSandbox box_;
-    std::unique_ptr<TMainForm> form_;
 
     // `growsim two.chr` as typed in a terminal: the window shown, its file loaded at start-up
     // and the window activated by the window manager.
@@ -127,11 +124,8 @@ private slots:
         static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance());
         SetUpApplication(*app);
     }
-    void init() { box_.Enter(); }
-    void cleanup() {
-        testing::TWindowSandbox::Close(form_);
-        box_.Leave();
-    }
+    void init() { Enter(); }
+    void cleanup() { Leave(); }
 
     // growsim FILE, then Space, with no click: the run advances, and the box types no blank.
     void spaceRunsRightAfterTheFileLoads() {

@@ -71,4 +71,20 @@ private:
     QString oldDir_;
 };
 
+// What every window test starts from: a sandbox entered before each test function and left
+// after it, the test's main window closed first, its messages caught.
+class TWindowTest : public QObject {
+protected:
+    TWindowSandbox box_;
+    std::unique_ptr<TMainForm> form_;
+    QStringList& messages_ = box_.messages;
+
+    QString Write(const QString& name, const std::string& text) { return box_.Write(name, text); }
+    void Enter() { box_.Enter(); }
+    void Leave() {
+        TWindowSandbox::Close(form_);
+        box_.Leave();
+    }
+};
+
 } // namespace growsim::testing
