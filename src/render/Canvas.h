@@ -48,7 +48,7 @@ public:
 
 // Any paint device, through QPainter: at whole pixels, or with `fractions` at the positions as
 // they are (a vector file).
-class TPainterCanvas : public TCanvas {
+class TPainterCanvas final : public TCanvas {
 public:
     explicit TPainterCanvas(QPainter& painter, bool fractions = false);
     void Polygon(const std::vector<TScreenPoint>& points, TColor fill, TColor outline) override;

@@ -5,25 +5,6 @@
 
 namespace growsim::render {
 
-bool TImageCanvas::Covered(int x0, int y0, int x1, int y1) const {
-    x0 = std::max(x0, 0), y0 = std::max(y0, y0_);
-    x1 = std::min(x1, w_ - 1), y1 = std::min(y1, y1_ - 1);
-    if (x0 > x1 || y0 > y1) return true; // outside the rows drawn here
-    const int w0 = x0 >> 6, w1 = x1 >> 6;
-    const std::uint64_t first = ~std::uint64_t(0) << (x0 & 63);
-    const std::uint64_t last = ~std::uint64_t(0) >> (63 - (x1 & 63));
-    for (int y = y0; y <= y1; ++y) {
-        const std::uint64_t* mask = Mask(y);
-        for (int w = w0; w <= w1; ++w) {
-            std::uint64_t need = ~std::uint64_t(0);
-            if (w == w0) need &= first;
-            if (w == w1) need &= last;
-            if ((mask[w] & need) != need) return false;
-        }
-    }
-    return true;
-}
-
 void TImageCanvas::Polygon(const std::vector<TScreenPoint>& points, TColor fill, TColor outline) {
     RoundOutline(points, polygon_);
     const QPolygon& polygon = polygon_;

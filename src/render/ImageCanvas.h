@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPolygon>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -13,7 +14,7 @@ namespace growsim::render {
 // A 32-bit picture, written pixel by pixel: aliased even-odd fill of pixel centres, one-pixel
 // lines stepped along their longer axis, circles from a distance rule. Shapes come front to
 // back; a pixel once written is covered and keeps its colour, so each pixel is written once.
-class TImageCanvas : public TCanvas {
+class TImageCanvas final : public TCanvas {
 public:
     // Draws rows y0 to y1 - 1 of a picture of 32-bit pixels, w wide, `stride` pixels a row.
     TImageCanvas(QRgb* bits, int stride, int w, int y0, int y1)
@@ -22,7 +23,24 @@ public:
 
     bool BackToFront() const override { return false; }
 
-    bool Covered(int x0, int y0, int x1, int y1) const override;
+    bool Covered(int x0, int y0, int x1, int y1) const override {
+        x0 = std::max(x0, 0), y0 = std::max(y0, y0_);
+        x1 = std::min(x1, w_ - 1), y1 = std::min(y1, y1_ - 1);
+        if (x0 > x1 || y0 > y1) return true; // outside the rows drawn here
+        const int w0 = x0 >> 6, w1 = x1 >> 6;
+        const std::uint64_t first = ~std::uint64_t(0) << (x0 & 63);
+        const std::uint64_t last = ~std::uint64_t(0) >> (63 - (x1 & 63));
+        for (int y = y0; y <= y1; ++y) {
+            const std::uint64_t* mask = Mask(y);
+            for (int w = w0; w <= w1; ++w) {
+                std::uint64_t need = ~std::uint64_t(0);
+                if (w == w0) need &= first;
+                if (w == w1) need &= last;
+                if ((mask[w] & need) != need) return false;
+            }
+        }
+        return true;
+    }
 
     void Polygon(const std::vector<TScreenPoint>& points, TColor fill, TColor outline) override;
     void Wire(const std::vector<TScreenPoint>& points, TColor colour) override;

@@ -63,7 +63,9 @@ TBodyBox BoxOf(const TBody& body, const TView& view, const TDrawSettings& s) {
     return box;
 }
 
-void DrawBody(TCanvas& canvas, const TBody& body, const TView& view, const TDrawSettings& s,
+// Of either canvas, each call bound to it.
+template <typename TCanvasOf>
+void DrawBody(TCanvasOf& canvas, const TBody& body, const TView& view, const TDrawSettings& s,
               TScratch& scratch, const TBodyBox& box) {
     const std::size_t n = body.PointCount();
     if (n == 0 || !box.Drawable) return;
@@ -143,7 +145,7 @@ void DrawBody(TCanvas& canvas, const TBody& body, const TView& view, const TDraw
 }
 
 // Back to front, for a painter on any device.
-void DrawBodies(TCanvas& canvas, const TTask& task, const TView& view,
+void DrawBodies(TPainterCanvas& canvas, const TTask& task, const TView& view,
                 const TDrawSettings& settings) {
     TScratch scratch;
     for (const auto& body : task.Bodies)
