@@ -278,15 +278,30 @@ TEST(CliTest, ThreadsThatCannotStartAreDoneWithout) {
     if (::geteuid() != 0) GTEST_SKIP() << "a thread limit of its own needs another user";
     const std::string run = "run '" GROWSIM_SOURCE_DIR "/examples/population.chr' --energy 100 "
                             "--cycles 600 --max-bodies 0 --parallel-from 0 --dump -";
-    // A user with no process of its own may start four threads in all.
+    // A user with no process of its own may start four threads in all: the run keeps three,
+    // leaving one for Qt's.
     CliResult limited = RunCli(run + " --threads 8", "setpriv --reuid=65534 --regid=65534 "
                                                      "--clear-groups prlimit --nproc=4");
     ASSERT_EQ(limited.status, 0) << limited.err;
-    EXPECT_EQ(limited.err, "growsim-cli: the system let only 4 of 8 threads start; going on with "
-                           "4 (the result is the same)\n");
+    EXPECT_EQ(limited.err, "growsim-cli: the system let only 3 of 8 threads start; going on with "
+                           "3 (the result is the same)\n");
     CliResult one = RunCli(run + " --threads 1");
     ASSERT_EQ(one.status, 0) << one.err;
     EXPECT_EQ(limited.out, one.out);
+    // The chart is drawn by Qt's painter, which fills on threads of its own.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("growsim-limited-" + std::to_string(::getpid()));
+    std::filesystem::create_directory(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::all); // the other user's too
+    const std::string plot = (folder / "plot.png").string();
+    CliResult drawn = RunCli("run '" GROWSIM_SOURCE_DIR "/examples/population.chr' --cycles 50 "
+                             "--threads 8 --plot '" +
+                                 plot + "'",
+                             "timeout 20 setpriv --reuid=65534 --regid=65534 --clear-groups "
+                             "prlimit --nproc=4");
+    EXPECT_EQ(drawn.status, 0) << drawn.err;
+    EXPECT_TRUE(std::filesystem::exists(plot) && std::filesystem::file_size(plot) > 1000u);
+    std::filesystem::remove_all(folder);
 }
 
 // A memory limit is kept as the memory is taken, not only after a cycle: a run that would pass

@@ -1,7 +1,11 @@
 // The window program as a desktop program: its command line, the file it opens at start-up,
 // where it keeps its settings, its icon, its language and its "О программе" box.
 #include "common/Version.h"
+#include "common/Workers.h"
+#include "model/Tuning.h"
+#include "state_digest.h"
 #include "ui/StartUp.h"
+#include "ui/StatusNote.h"
 #include "ui/settings_f.h"
 #include "window_sandbox.h"
 
@@ -188,6 +192,44 @@ private slots:
         Settle();
         QCOMPARE(StartedChromosome(*form), QString("STEM"));
         testing::TWindowSandbox::Close(form);
+    }
+
+    // Started where the system lets it have fewer threads than asked (its own test runs it so,
+    // tests/under_thread_limit.sh): the window opens, says so at the status bar's end, and runs
+    // on the threads it has to the very bodies of one thread.
+    void theWindowStartsAndRunsUnderAThreadLimit() {
+        if (qEnvironmentVariableIsEmpty("GROWSIM_UNDER_THREAD_LIMIT"))
+            QSKIP("run under a thread limit by the test window_under_thread_limit");
+        box_.Write("two.chr", kTwo);
+        auto run = [&](const QString& threads) {
+            auto form = Started({"two.chr", "--threads", threads});
+            if (!form) return std::make_pair(testing::TStateDigest{}, QString("no window"));
+            Settle();
+            // Growth on the threads down to the smallest colony.
+            TTuning tuning = CurrentTuning();
+            tuning.Threads = threads.toInt();
+            tuning.ParallelGrowthFrom = 0;
+            TScopedTuning onThreads(tuning);
+            form->RunAction->trigger();
+            for (int tick = 0; tick < 60 && form->Task(); ++tick)
+                form->Timer1Timer();
+            const QString note = form->Note->Text();
+            const testing::TStateDigest digest =
+                form->Task() ? testing::DigestOf(*form->Task(), form->StepCount(), 0)
+                             : testing::TStateDigest{};
+            testing::TWindowSandbox::Close(form);
+            return std::make_pair(digest, note);
+        };
+        const auto limited = run("8");
+        QVERIFY2(WorkerThreads() < 8, "the limit let every thread start");
+        QCOMPARE(limited.second, QStringLiteral("Запущено потоков: %1 из 8; система не даёт "
+                                                "больше. Результат от числа потоков не зависит.")
+                                     .arg(WorkerThreads()));
+        const auto one = run("1");
+        QCOMPARE(one.second, QString());
+        QVERIFY(limited.first.Cycle > 0);
+        QVERIFY(limited.first == one.first);
+        QVERIFY(messages_.isEmpty());
     }
 
     void anUnknownStartNameSaysSoAndStartsFromTheFirst() {

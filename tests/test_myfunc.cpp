@@ -8,11 +8,13 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <sched.h>
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace growsim;
@@ -167,6 +169,42 @@ TEST(Workers, TheDefaultFollowsTheProcessCpuSet) {
     sched_setaffinity(0, sizeof all, &all);
     EXPECT_EQ(cores, 2);
     EXPECT_EQ(CoreCount(), CPU_COUNT(&all));
+}
+
+// The CPUs a cgroup's quota pays for, from a tree laid out as the system mounts it: the least
+// quota on the process's cgroup and those above it, in cgroup v2 and in v1's cpu controller.
+TEST(Workers, TheCgroupQuotaBoundsTheCores) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("growsim-cgroup-" + std::to_string(::getpid()));
+    auto write = [&](const std::string& file, const std::string& text) {
+        std::filesystem::create_directories((root / file).parent_path());
+        std::ofstream(root / file) << text;
+    };
+    write("job/step/cpu.max", "max 100000\n");
+    write("job/cpu.max", "250000 100000\n"); // 2.5 CPUs: three threads
+    write("cpu,cpuacct/cpu.cfs_quota_us", "-1\n");
+    write("cpu,cpuacct/cpu.cfs_period_us", "100000\n");
+    write("cpu,cpuacct/slurm/job/cpu.cfs_quota_us", "150000\n");
+    write("cpu,cpuacct/slurm/job/cpu.cfs_period_us", "100000\n");
+    write("cpu,cpuacct/slurm/job/task/cpu.cfs_quota_us", "400000\n");
+    write("cpu,cpuacct/slurm/job/task/cpu.cfs_period_us", "100000\n");
+    const std::string r = root.string();
+    struct TCase {
+        const char* Self;
+        int Cpus;
+    };
+    for (const TCase& c :
+         {TCase{"0::/job/step\n", 3}, TCase{"0::/\n", 0}, TCase{"0::/elsewhere\n", 0},
+          TCase{"4:cpu,cpuacct:/slurm/job/task\n0::/\n", 2},
+          TCase{"4:cpuacct,cpu:/slurm/job/task\n", 2}, // mounted as "cpu"
+          TCase{"4:cpu,cpuacct:/\n0::/job/step\n", 3}, TCase{"3:memory:/slurm/job/task\n", 0}}) {
+        if (std::string(c.Self).rfind("4:cpuacct,cpu:", 0) == 0) {
+            std::filesystem::remove_all(root / "cpu");
+            std::filesystem::create_directory_symlink(root / "cpu,cpuacct", root / "cpu");
+        }
+        EXPECT_EQ(CgroupQuotaCpus(r, c.Self), c.Cpus) << c.Self;
+    }
+    std::filesystem::remove_all(root);
 }
 
 namespace {

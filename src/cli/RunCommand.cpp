@@ -448,10 +448,14 @@ int RunCommand(const TRunOptions& o) {
     if (o.Plot) application = OffscreenApplication();
 #endif
     SetWorkerThreads(o.Threads);
-    if (WorkerThreads() < WorkerThreadsAsked())
+    if (WorkerThreads() < WorkerThreadsAsked()) {
         std::cerr << "growsim-cli: the system let only " << WorkerThreads() << " of "
                   << WorkerThreadsAsked() << " threads start; going on with " << WorkerThreads()
                   << " (the result is the same)\n";
+#if GROWSIM_HAVE_RENDER
+        KeepQtToOneThread();
+#endif
+    }
     if (o.ParallelFrom) SetParallelGrowthFrom(std::size_t(*o.ParallelFrom));
     if (o.MaxMemory) LimitMemory(*o.MaxMemory);
     const TSettings settings = o.Settings ? ReadSettingsOrExit(*o.Settings) : TSettings{};

@@ -14,6 +14,7 @@
 #include <new>
 #include <pthread.h>
 #include <sched.h>
+#include <sstream>
 #include <string>
 #include <sys/syscall.h>
 #include <thread>
@@ -300,29 +301,80 @@ int threadsAsked = 0; // what the last choice asked for
 // Never destroyed: a worker may still be asleep in it when the process ends.
 TPool* pool = nullptr;
 
-// The CPUs that the cgroup's quota pays for, in whole CPUs rounded up (cgroup v2 cpu.max, at
-// the process's cgroup and every one above it); 0: no quota.
-int QuotaCpus() {
-    std::ifstream self("/proc/self/cgroup");
-    std::string line, path;
-    while (std::getline(self, line))
-        if (line.rfind("0::", 0) == 0) path = line.substr(3);
-    if (path.empty()) return 0;
+// The whole CPUs, rounded up, that a quota of `quota` microseconds in every `period` pays for;
+// 0: no quota.
+int CpusOf(double quota, double period) {
+    if (!(quota > 0 && period > 0)) return 0;
+    return std::max(1, int(std::ceil(quota / period)));
+}
+
+std::string ReadWord(const std::string& path) {
+    std::ifstream in(path);
+    std::string word;
+    in >> word;
+    return word;
+}
+
+} // namespace
+
+int CgroupQuotaCpus(const std::string& root, const std::string& self) {
     int least = 0;
-    for (;;) {
-        std::ifstream max("/sys/fs/cgroup" + path + "/cpu.max");
-        std::string quota;
-        double period = 0;
-        if (max >> quota >> period && quota != "max" && period > 0) {
-            const double q = std::atof(quota.c_str());
-            const int cpus = std::max(1, int(std::ceil(q / period)));
-            if (q > 0 && (least == 0 || cpus < least)) least = cpus;
+    const auto take = [&](int cpus) {
+        if (cpus > 0 && (least == 0 || cpus < least)) least = cpus;
+    };
+    // A cgroup's quota and those of every cgroup above it, up to the root.
+    const auto walk = [](std::string path, const auto& at) {
+        for (;;) {
+            at(path == "/" ? std::string() : path);
+            if (path == "/" || path.empty()) break;
+            const std::size_t slash = path.rfind('/');
+            path = slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
         }
-        if (path == "/" || path.empty()) break;
-        const std::size_t slash = path.rfind('/');
-        path = slash == 0 ? "/" : path.substr(0, slash);
+    };
+    std::istringstream lines(self);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t first = line.find(':'), second = line.find(':', first + 1);
+        if (first == std::string::npos || second == std::string::npos) continue;
+        const std::string id = line.substr(0, first);
+        const std::string controllers = line.substr(first + 1, second - first - 1);
+        const std::string path = line.substr(second + 1);
+        if (path.empty() || path[0] != '/') continue;
+        if (id == "0" && controllers.empty()) { // cgroup v2: cpu.max holds "quota period"
+            walk(path, [&](const std::string& at) {
+                std::ifstream max(root + at + "/cpu.max");
+                std::string quota;
+                double period = 0;
+                if (max >> quota >> period && quota != "max")
+                    take(CpusOf(std::atof(quota.c_str()), period));
+            });
+            continue;
+        }
+        // cgroup v1: the cpu controller, mounted under its own name or the list it shares.
+        const std::string list = "," + controllers + ",";
+        if (list.find(",cpu,") == std::string::npos) continue;
+        for (const std::string& mount : {controllers, std::string("cpu")}) {
+            const std::string base = root + "/" + mount;
+            if (!std::ifstream(base + "/cpu.cfs_period_us") &&
+                !std::ifstream(base + path + "/cpu.cfs_period_us"))
+                continue;
+            walk(path, [&](const std::string& at) {
+                take(CpusOf(std::atof(ReadWord(base + at + "/cpu.cfs_quota_us").c_str()),
+                            std::atof(ReadWord(base + at + "/cpu.cfs_period_us").c_str())));
+            });
+            break;
+        }
     }
     return least;
+}
+
+namespace {
+
+std::string WholeText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 } // namespace
@@ -332,7 +384,7 @@ int CoreCount() {
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof set, &set) == 0) cores = CPU_COUNT(&set);
     if (cores <= 0) cores = int(std::thread::hardware_concurrency());
-    const int quota = QuotaCpus();
+    const int quota = CgroupQuotaCpus("/sys/fs/cgroup", WholeText("/proc/self/cgroup"));
     if (quota > 0) cores = std::min(cores, quota);
     return std::max(1, cores);
 }
@@ -348,6 +400,14 @@ void SetWorkerThreads(int threads) {
     // processes and address space): the run goes on with those.
     if (count > 1) pool = new TPool(count);
     threadCount = pool ? pool->Threads() : 1;
+    // Refused at the system's limit: one thread fewer, so that the limit leaves room for a
+    // thread of another part of the program (Qt's painter starts its own threads to fill, and
+    // waits for them for good where none can start).
+    if (threadCount > 1 && threadCount < count) {
+        delete pool;
+        pool = new TPool(threadCount - 1);
+        threadCount = pool->Threads();
+    }
     if (threadCount == 1) {
         delete pool;
         pool = nullptr;

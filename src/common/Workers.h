@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace growsim {
 
@@ -21,6 +22,12 @@ int WorkerThreads();
 int WorkerThreadsAsked();
 // The cores this process may run on: its CPU set, no more than its cgroup's CPU quota pays for.
 int CoreCount();
+// The whole CPUs, rounded up, that the least CPU quota on the process's cgroups pays for, at
+// each cgroup and every one above it: cgroup v2's cpu.max, or v1's cpu controller
+// (cpu.cfs_quota_us over cpu.cfs_period_us). `root` is where the cgroup file systems are
+// mounted (/sys/fs/cgroup), `self` the process's cgroups as /proc/self/cgroup lists them. 0: no
+// quota.
+int CgroupQuotaCpus(const std::string& root, const std::string& self);
 
 // Runs job(k) for every k from 0 to count - 1, each exactly once, spread over the workers, and
 // returns when all have run. Jobs must not depend on each other.

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -64,6 +65,10 @@ TView ScaledView(const TView& view, int width, int height) {
     }
     scaled.Width = width, scaled.Height = height;
     return scaled;
+}
+
+void KeepQtToOneThread() {
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
 }
 
 } // namespace growsim

@@ -1,5 +1,7 @@
 #include "ui/StartUp.h"
 
+#include "render/Pictures.h"
+
 #include "common/MyFunc.h"
 #include "common/TextEncoding.h"
 #include "common/Version.h"
@@ -179,15 +181,18 @@ std::unique_ptr<TMainForm> StartWindow(const TWindowOptions& options, QString& e
     if (settings.empty() && !error.isEmpty()) return nullptr;
     // The threads start now, as many as the system lets the window have.
     SetWorkerThreads(options.Threads);
+    const bool fewer = WorkerThreads() < WorkerThreadsAsked();
+    if (fewer) KeepQtToOneThread();
     auto form = std::make_unique<TMainForm>(settings);
     form->show();
-    if (WorkerThreads() < WorkerThreadsAsked())
+    if (fewer) {
         form->Note->Show(
             QStringLiteral("Запущено потоков: %1 из %2; система не даёт больше. Результат от "
                            "числа потоков не зависит.")
                 .arg(WorkerThreads())
                 .arg(WorkerThreadsAsked()),
             0);
+    }
     // The file loads once the window is up, so that its messages show over it.
     if (!options.File.isEmpty()) {
         TMainForm* window = form.get();
