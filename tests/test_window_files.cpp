@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <cmath>
 #include <fstream>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -131,6 +132,47 @@ private slots:
             QVERIFY(messages_.isEmpty());
             QVERIFY(Contents(path) != "the old picture");
         }
+        testing::TWindowSandbox::Close(form);
+    }
+
+    // A colony the memory left cannot draw: the drawing area says so in its corner instead of
+    // the program ending, and draws again once there is room.
+    void aColonyWithoutMemoryToDrawSaysSoAndTheWindowGoesOn() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        QSKIP("the sanitizers reserve more address space than the limit leaves");
+#endif
+        auto form = box_.NewForm(true);
+        form->LoadChromosomeFile(box_.Write("cells.chr", kGrows));
+        QVERIFY(form->Task());
+        TTask& task = *form->Task();
+        // One outline of twenty million points (480 MB), which the picture maps to 16 bytes a
+        // point and more.
+        auto body = std::make_unique<TBody>(task, nullptr, 0.0, 0.0, nullptr);
+        constexpr std::size_t kPoints = 20'000'000;
+        body->Points.reserve(kPoints);
+        for (std::size_t k = 0; k < kPoints; ++k) {
+            const double a = double(k) * (6.283185307179586 / double(kPoints));
+            body->AddPoint(TBodyPoint(false, 40.0 * std::cos(a), 40.0 * std::sin(a)));
+        }
+        LinkRing(*body);
+        task.AddBody(std::move(body));
+        task.Reindex();
+        rlimit old{};
+        ::getrlimit(RLIMIT_AS, &old);
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        rlimit tight = old;
+        tight.rlim_cur = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(128) << 20);
+        QVERIFY(::setrlimit(RLIMIT_AS, &tight) == 0);
+        form->PaintBox1->repaint();
+        const QString note = form->DrawNote();
+        ::setrlimit(RLIMIT_AS, &old);
+        QCOMPARE(note, QStringLiteral("Недостаточно памяти, чтобы нарисовать части"));
+        QVERIFY(messages_.isEmpty());
+        form->StepAction->trigger(); // the run goes on
+        QCOMPARE(form->StepCount(), 1);
+        form->PaintBox1->repaint();
+        QCOMPARE(form->DrawNote(), QString());
         testing::TWindowSandbox::Close(form);
     }
 

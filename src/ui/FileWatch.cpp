@@ -40,6 +40,7 @@ TFileWatch::TFileWatch(QObject* parent, std::function<void(const QString&)> chan
 // The file and its folder: an editor that saves by writing a new file and renaming it over
 // the old one leaves the watch on the old file's inode, and only the folder tells.
 void TFileWatch::Watch(const QString& fileName) {
+    failed_ = false; // a file that loads is new: its next fault is said again
     if (file_ != fileName) {
         Unwatch();
         file_ = fileName;
@@ -66,6 +67,20 @@ void TFileWatch::Due() {
     if (stamp.isEmpty() || stamp == stamp_) return;
     stamp_ = stamp;
     changed_(file_);
+}
+
+bool TFileWatch::Reload(const std::function<bool(bool quiet)>& load) {
+    if (reloading_) {
+        again_ = true;
+        return false;
+    }
+    reloading_ = true;
+    do {
+        again_ = false;
+        failed_ = !load(failed_);
+    } while (again_);
+    reloading_ = false;
+    return true;
 }
 
 bool TFileWatch::EnabledIn(const TIniFile& ini) {

@@ -28,9 +28,16 @@ public:
     // The file followed, also while it does not load; empty: none.
     const QString& File() const { return file_; }
 
-    // Follows the file, as it is now; another file before is no longer followed.
+    // Follows the file, as it is now; another file before is no longer followed. Its next
+    // fault is said again.
     void Watch(const QString& fileName);
     void Unwatch();
+
+    // The reload of a change told: `load` runs, told to be `quiet` where the reload before
+    // failed, so that a file that stays wrong says so once; it returns whether the file loaded.
+    // A change told while a reload runs (its message open) is loaded once that reload is done,
+    // never under it: false then, with nothing run.
+    bool Reload(const std::function<bool(bool quiet)>& load);
 
     static bool EnabledIn(const TIniFile& ini);
     static void WriteEnabled(TIniFile& ini, bool enabled);
@@ -41,7 +48,9 @@ private:
     QFileSystemWatcher* watcher_;
     QTimer* reloadTimer_;
     QString file_;
-    QString stamp_; // its bytes' hash when last followed or told
+    QString stamp_;                          // its bytes' hash when last followed or told
+    bool failed_ = false;                    // the last reload did not load
+    bool reloading_ = false, again_ = false; // a reload runs; a change came meanwhile
     std::function<void(const QString&)> changed_;
 };
 

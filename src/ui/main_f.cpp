@@ -421,7 +421,7 @@ void TMainForm::LoadChromosomeFile(const QString& fileName) {
 
 void TMainForm::ShowLoaded(const QString& name) {
     Recent->Remember(QFileInfo(name).absoluteFilePath());
-    if (WatchAction->isChecked()) Watch(QFileInfo(name).absoluteFilePath());
+    if (WatchAction->isChecked()) FileWatch->Watch(QFileInfo(name).absoluteFilePath());
     TChartKinds kinds;
     for (int i = 0; i < ChromosomesComboBox->count(); ++i)
         kinds.Names.push_back(ChromosomesComboBox->itemText(i).toStdString());
@@ -570,45 +570,23 @@ void TMainForm::RecordActionExecute() {
 }
 
 void TMainForm::WatchActionExecute() {
-    if (WatchAction->isChecked()) {
-        if (Task()) Watch(QFileInfo(Panels[kFilePanel]->text()).absoluteFilePath());
-        return;
-    }
-    Unwatch();
-}
-
-void TMainForm::Unwatch() {
-    FileWatch->Unwatch();
-}
-
-void TMainForm::Watch(const QString& fileName) {
-    reloadFailed_ = false; // a file that loads is new: its next fault is said again
-    FileWatch->Watch(fileName);
+    if (!WatchAction->isChecked()) return FileWatch->Unwatch();
+    if (Task()) FileWatch->Watch(QFileInfo(Panels[kFilePanel]->text()).absoluteFilePath());
 }
 
 void TMainForm::ReloadWatchedFile(const QString& fileName) {
-    // A save while the last reload's message is open (the fault being mended): loaded once
-    // that message is closed, never under it.
-    if (reloading_) {
-        reloadAgain_ = true;
-        return;
-    }
     const QString start = ChromosomesComboBox->currentText();
     const double scale = Scale;
     const int offsetX = OffsetX, offsetY = OffsetY;
     const bool kept = Task() != nullptr;
-    reloading_ = true;
-    do {
-        reloadAgain_ = false;
-        // An invalid file says so once, not once a save.
-        auto show = ShowMessage;
-        if (reloadFailed_) ShowMessage = [](const QString&) {};
+    const bool ran = FileWatch->Reload([&](bool quiet) {
+        const auto show = ShowMessage;
+        if (quiet) ShowMessage = [](const QString&) {};
         LoadChromosomeFile(fileName);
         ShowMessage = show;
-        reloadFailed_ = Task() == nullptr;
-    } while (reloadAgain_);
-    reloading_ = false;
-    if (!Task()) return;
+        return Task() != nullptr;
+    });
+    if (!ran || !Task()) return;
     const int index =
         ChromosomesComboBox->findText(start, Qt::MatchFixedString | Qt::MatchCaseSensitive);
     // A state file brings its own moment: nothing is seeded anew.
@@ -829,7 +807,16 @@ void TMainForm::PaintBox1Paint(QPainter& painter) {
     if (frame_.size() != QSize(view.Width, view.Height))
         frame_ = QImage(view.Width, view.Height, QImage::Format_RGB32);
     if (frame_.isNull()) return; // a picture too large to hold: the panel's face shows
-    DrawScene(frame_, *Task(), view, DrawSettings(), BackTile);
+    drawNote_.clear();
+    try {
+        DrawScene(frame_, *Task(), view, DrawSettings(), BackTile);
+    } catch (const std::bad_alloc&) {
+        // No memory to draw the colony now: the panel's face, and why; the run goes on.
+        frame_ = QImage();
+        drawNote_ = QStringLiteral("Недостаточно памяти, чтобы нарисовать части");
+        DrawCornerNote(painter, drawNote_, view.Height);
+        return;
+    }
     painter.drawImage(0, 0, frame_);
     // Why a run stands still, in the corner; never part of a saved picture.
     DrawCornerNote(painter, RunNote(), view.Height);

@@ -190,6 +190,9 @@ public:
     // Why the run stands still, shown in the drawing area's corner: the body limit reached, or
     // no active body left; empty otherwise.
     QString RunNote() const;
+    // What the corner says instead of the colony where there was no memory to draw it at the
+    // last paint; empty otherwise.
+    const QString& DrawNote() const { return drawNote_; }
     void PaintBox1MouseDown(Qt::MouseButton button, int x, int y);
     void PaintBox1MouseMove(int x, int y);
     void PaintBox1MouseUp(Qt::MouseButton button, int x, int y);
@@ -234,8 +237,6 @@ private:
     // A simulation just loaded from `name`, shown: the panels, the plot, the recent files and
     // the watch, the view at 100 %, the commands enabled.
     void ShowLoaded(const QString& name);
-    void Watch(const QString& fileName);
-    void Unwatch();
     void Census();
     // A run of the loaded simulation standing after `cycle` cycles, by the window's rules.
     void StartRun(std::unique_ptr<TTask> task, std::int64_t cycle, TSeries series = TSeries());
@@ -267,10 +268,9 @@ private:
     std::unique_ptr<TWindowPlace> Place; // where the window stands, kept in its section
     bool closing_ = false;
     QImage frame_;                    // the off-screen picture, kept while the size stays
+    QString drawNote_;                // see DrawNote
     std::int64_t StateMaxBodies = -1; // the body limit the loaded state was made with (0: none)
     bool RunLimitRaised = false;      // this run goes on under it, not under MaxItemsCount
-    bool reloadFailed_ = false;       // the followed file's last reload showed its message
-    bool reloading_ = false, reloadAgain_ = false; // a reload's message is open; saved since
 };
 
 } // namespace growsim
