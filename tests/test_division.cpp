@@ -176,8 +176,11 @@ TEST(DivisionTest, TwoLinksWithAnchorsAddAThreePointRemnant) {
     EXPECT_EQ(remnant.Points[2].X, 15.0);
     EXPECT_EQ(remnant.X, 5.0);
     EXPECT_EQ(remnant.Y, -10.0);
-    // The first child starts at A and is never reversed.
+    // The first child starts at A and is never reversed; the second starts as near B as A (10
+    // from each), a tie that keeps its order.
     EXPECT_EQ(task.GetBody(at).Points.front().X, -5.0);
+    EXPECT_EQ(task.GetBody(at + 1).Points.front().X, 5.0);
+    EXPECT_EQ(task.GetBody(at + 1).Points.back().X, 15.0);
     ExpectModelConsistent(task);
 }
 
@@ -253,23 +256,9 @@ TEST(DivisionTest, AngleTurnsAwayFromOrTowardTheFirstPoint) {
     }
 }
 
-// Ties go the same way every time: a child whose first point lies as near B as A keeps its
-// order, and a turn whose two probes lie equally far from the first point (here a point so far
-// away that the two distances round alike) turns by the link's angle as given, whatever its
-// sign.
-TEST(DivisionTest, TiesKeepTheOrderAndTheGivenTurn) {
-    {
-        TRandom random; // its first draw is 0, the fixed anchor A: the split draws again
-        TTask task(random);
-        TChromosome& c = AddChromosome(task, 10);
-        AddLink(c, {&c});
-        AddLink(c, {&c});
-        task.AddBody(MakeBody(task, &c, 5, -10, {{-5, 0, true}, {5, 0}, {15, 0, true}}));
-        const std::size_t at = DivideLast(task);
-        const TBody& second = task.GetBody(at + 1);
-        ASSERT_EQ(second.Points.front().X, 5.0); // 10 from A and from B
-        EXPECT_EQ(second.Points.back().X, 15.0);
-    }
+// A turn whose two probes lie equally far from the child's first point turns by the link's
+// angle as given, whatever its sign.
+TEST(DivisionTest, ATieOfTheProbesTurnsAsGiven) {
     // A child of no length at the origin lies at its centre: both probes are a unit from its
     // first point, straight up and turned by 30 degrees either way.
     for (int angle : {30, -30}) {

@@ -89,7 +89,7 @@ TEST(ExactMathTest, TheHardestCasesRoundCorrectly) {
     struct TOne {
         double X, Result;
     };
-    const TOne sines[] = {
+    const TOne sines[6] = {
         {-0x1.d8b31f1594b45p+7, 0x1.5596c15baf7a1p-1},   // 8.59e-08
         {0x1.6650dbd8d67f8p+2, -0x1.43baf6598cc4ap-1},   // 1.52e-07
         {-0x1.2f17f7b4e5e4fp+3, 0x1.800bb5477296ap-5},   // 2.19e-07
@@ -97,7 +97,7 @@ TEST(ExactMathTest, TheHardestCasesRoundCorrectly) {
         {-0x1.72d9e216c6517p+10, -0x1.1573718027fd6p-1}, // 1.15e-06
         {0x1.5b5e461c515f8p+0, 0x1.f4553c9d3d5a5p-1},    // 1.32e-06
     };
-    const TOne cosines[] = {
+    const TOne cosines[6] = {
         {-0x1.6574ba2c16165p+2, 0x1.88477a09016c3p-1},  // 3.08e-09
         {0x1.9b5c4d9b9243cp+2, 0x1.faad4d4984c1cp-1},   // 2.16e-07
         {0x1.209924f31829ap+10, -0x1.22b0e9b4fb2d2p-3}, // 2.28e-07
@@ -116,20 +116,21 @@ TEST(ExactMathTest, TheHardestCasesRoundCorrectly) {
         {-0x1.c4f202f437aeap+8, 0x1.673787e87d7b4p+9, -0x1.20024c459344ap-1}, // 1.45e-06
         {-0x1.ad807477f55c6p+9, 0x1.0189c63149a64p+9, -0x1.07d90dc90a6e5p+0}, // 1.64e-06
     };
-    for (const TOne& c : sines) {
-        EXPECT_TRUE(SameBits(Reference(mpfr_sin, c.X), c.Result)) << std::hexfloat << c.X;
-        EXPECT_TRUE(SameBits(ExactSin(c.X), c.Result)) << std::hexfloat << c.X;
-        double s = 0, co = 0;
-        ExactSinCos(c.X, s, co);
-        EXPECT_TRUE(SameBits(s, c.Result)) << std::hexfloat << c.X;
-    }
-    for (const TOne& c : cosines) {
-        EXPECT_TRUE(SameBits(Reference(mpfr_cos, c.X), c.Result)) << std::hexfloat << c.X;
-        EXPECT_TRUE(SameBits(ExactCos(c.X), c.Result)) << std::hexfloat << c.X;
-        double s = 0, co = 0;
-        ExactSinCos(c.X, s, co);
-        EXPECT_TRUE(SameBits(co, c.Result)) << std::hexfloat << c.X;
-    }
+    struct TKind {
+        const TOne* Cases;
+        int (*Mpfr)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
+        double (*Exact)(double);
+        bool Cosine;
+    };
+    for (const TKind& k :
+         {TKind{sines, mpfr_sin, ExactSin, false}, TKind{cosines, mpfr_cos, ExactCos, true}})
+        for (const TOne* c = k.Cases; c != k.Cases + 6; ++c) {
+            EXPECT_TRUE(SameBits(Reference(k.Mpfr, c->X), c->Result)) << std::hexfloat << c->X;
+            EXPECT_TRUE(SameBits(k.Exact(c->X), c->Result)) << std::hexfloat << c->X;
+            double sine = 0, cosine = 0;
+            ExactSinCos(c->X, sine, cosine);
+            EXPECT_TRUE(SameBits(k.Cosine ? cosine : sine, c->Result)) << std::hexfloat << c->X;
+        }
     for (const TTwo& c : atans) {
         EXPECT_TRUE(SameBits(ReferenceAtan2(c.Y, c.X), c.Result)) << std::hexfloat << c.Y;
         EXPECT_TRUE(SameBits(ExactAtan2(c.Y, c.X), c.Result)) << std::hexfloat << c.Y;

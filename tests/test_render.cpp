@@ -22,6 +22,17 @@ struct Scene {
     Scene() : kind(AddChromosome(task, 20)) {}
 };
 
+// A green triangle whose ring entries 0, 1, 2 lie at (60, 80), (100, 40) and (100, 120) on a
+// screen of 200 by 160, and the settings that draw it as wire.
+struct WireTriangle : Scene {
+    TDrawSettings wire;
+    WireTriangle() {
+        kind.Color = MakeRGB(0, 128, 0);
+        task.AddBody(MakeBody(task, &kind, 0, 0, {{-40, 0}, {0, -40}, {0, 40}}));
+        wire.UseWire = true;
+    }
+};
+
 TView ViewOf(int w, int h) {
     TView v;
     v.Width = w, v.Height = h;
@@ -82,14 +93,9 @@ TEST(RenderTest, TheSeedIsCentredWithRipenessColours) {
 }
 
 TEST(RenderTest, WireCirclesOfRadiiOneTwoAndThree) {
-    // Ring entries 0, 1, 2 at (60, 80), (100, 40), (100, 120) on screen; each circle is looked
-    // at on the side where no edge of the outline runs: left, up, down.
-    Scene s;
-    s.kind.Color = MakeRGB(0, 128, 0);
-    s.task.AddBody(MakeBody(s.task, &s.kind, 0, 0, {{-40, 0}, {0, -40}, {0, 40}}));
-    TDrawSettings wire;
-    wire.UseWire = true;
-    const QImage image = RenderScene(s.task, ViewOf(200, 160), wire, MakeBackTile());
+    // Each circle is looked at on the side where no edge of the outline runs: left, up, down.
+    WireTriangle s;
+    const QImage image = RenderScene(s.task, ViewOf(200, 160), s.wire, MakeBackTile());
     const QRgb fill = Rgb(0, 128, 0), outline = Rgb(0, 64, 0);
     struct Case {
         int x, y, dx, dy, r;
@@ -109,12 +115,8 @@ TEST(RenderTest, WireCirclesOfRadiiOneTwoAndThree) {
 // A wire outline is closed: its last edge runs back to the first point, on the picture written
 // pixel by pixel and through a painter, at whole pixels and between them.
 TEST(RenderTest, AWireOutlineRunsBackToItsFirstPoint) {
-    Scene s;
-    s.kind.Color = MakeRGB(0, 128, 0);
-    // On screen (60, 80) -> (100, 40) -> (100, 120) -> back to (60, 80).
-    s.task.AddBody(MakeBody(s.task, &s.kind, 0, 0, {{-40, 0}, {0, -40}, {0, 40}}));
-    TDrawSettings wire;
-    wire.UseWire = true;
+    WireTriangle s; // (60, 80) -> (100, 40) -> (100, 120) -> back to (60, 80)
+    const TDrawSettings& wire = s.wire;
     const QImage tile = MakeBackTile();
     const QRgb outline = Rgb(0, 64, 0);
     const QImage written = RenderScene(s.task, ViewOf(200, 160), wire, tile);

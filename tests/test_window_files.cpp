@@ -29,6 +29,24 @@ std::string Head(const QString& path) {
     return file.read(64).toStdString();
 }
 
+// The process's address space capped at what it uses now and `room` more, for the scope.
+class TAddressSpaceLimit {
+public:
+    explicit TAddressSpaceLimit(rlim_t room) : room_(room) { ::getrlimit(RLIMIT_AS, &old_); }
+    ~TAddressSpaceLimit() { ::setrlimit(RLIMIT_AS, &old_); }
+    bool Set() const {
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        rlimit tight = old_;
+        tight.rlim_cur = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + room_;
+        return ::setrlimit(RLIMIT_AS, &tight) == 0;
+    }
+
+private:
+    rlim_t room_;
+    rlimit old_{};
+};
+
 } // namespace
 
 class WindowFilesTest : public testing::TWindowTest {
@@ -157,16 +175,13 @@ private slots:
         LinkRing(*body);
         task.AddBody(std::move(body));
         task.Reindex();
-        rlimit old{};
-        ::getrlimit(RLIMIT_AS, &old);
-        long pages = 0;
-        std::ifstream("/proc/self/statm") >> pages;
-        rlimit tight = old;
-        tight.rlim_cur = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(128) << 20);
-        QVERIFY(::setrlimit(RLIMIT_AS, &tight) == 0);
-        form->PaintBox1->repaint();
-        const QString note = form->DrawNote();
-        ::setrlimit(RLIMIT_AS, &old);
+        QString note;
+        {
+            TAddressSpaceLimit limit(rlim_t(128) << 20);
+            QVERIFY(limit.Set());
+            form->PaintBox1->repaint();
+            note = form->DrawNote();
+        }
         QCOMPARE(note, QStringLiteral("Недостаточно памяти, чтобы нарисовать части"));
         QVERIFY(messages_.isEmpty());
         form->StepAction->trigger(); // the run goes on
@@ -185,17 +200,13 @@ private slots:
         const QString file = box_.Write("cells.chr", kGrows);
         form->LoadChromosomeFile(file);
         QVERIFY(form->Task());
-        // Room for the window, not for an outline of a hundred million points.
-        rlimit old{};
-        ::getrlimit(RLIMIT_AS, &old);
-        long pages = 0;
-        std::ifstream("/proc/self/statm") >> pages;
-        rlimit tight = old;
-        tight.rlim_cur = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(1) << 30);
-        QVERIFY(::setrlimit(RLIMIT_AS, &tight) == 0);
-        for (int i = 0; i < 5 && form->Task(); ++i)
-            form->StepAction->trigger();
-        ::setrlimit(RLIMIT_AS, &old);
+        {
+            // Room for the window, not for an outline of a hundred million points.
+            TAddressSpaceLimit limit(rlim_t(1) << 30);
+            QVERIFY(limit.Set());
+            for (int i = 0; i < 5 && form->Task(); ++i)
+                form->StepAction->trigger();
+        }
         QVERIFY(!form->Task());
         QCOMPARE(messages_.size(), 1);
         QVERIFY2(messages_[0].startsWith("Недостаточно памяти для шага "),
