@@ -4,7 +4,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <set>
 #include <sstream>
 #include <unistd.h>
 
@@ -126,6 +128,69 @@ TEST(CliTest, AWrongCommandLineGivesOneLineAndStatusTwo) {
     CliResult help = RunCli("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("growsim-cli run FILE.chr"), std::string::npos);
+}
+
+// Each command's own help, and a misspelt option named with the one meant.
+TEST(CliTest, EveryCommandHasItsHelpAndAMisspeltOptionItsNearestName) {
+    struct TCase {
+        const char* Command;
+        const char* Says;
+        const char* NotSays;
+    };
+    for (const TCase& c : {TCase{"run", "--max-points P", "growsim-cli resume"},
+                           TCase{"resume", "Options of resume:", "growsim-cli sweep "},
+                           TCase{"check", "growsim-cli check FILE.chr", "--cycles"},
+                           TCase{"sweep", "--run-timeout S", "--cycles"},
+                           TCase{"sweep-merge", "growsim-cli sweep-merge DIR", "--out"}}) {
+        for (const char* ask : {" --help", " -h", " some.chr --help"}) {
+            CliResult r = RunCli(std::string(c.Command) + ask);
+            EXPECT_EQ(r.status, 0) << c.Command << ask << ": " << r.err;
+            EXPECT_NE(r.out.find(c.Says), std::string::npos) << c.Command << ask << r.out;
+            EXPECT_EQ(r.out.find(c.NotSays), std::string::npos) << c.Command << ask << r.out;
+            EXPECT_NE(r.out.find("Exit status: 0 success"), std::string::npos) << c.Command;
+        }
+    }
+    const std::string file = WriteTemp("ok.chr", kSeed);
+    for (const auto& [args, said] : std::vector<std::pair<std::string, std::string>>{
+             {"run '" + file + "' --cyles 5", "unknown option --cyles; did you mean --cycles?"},
+             {"run '" + file + "' --max-bodys=5",
+              "unknown option --max-bodys=5; did you mean --max-bodies?"},
+             {"resume '" + file + "' --checkpont x",
+              "unknown option --checkpont; did you mean --checkpoint?"},
+             {"sweep p.json --out d --job 2", "unknown option --job; did you mean --jobs?"},
+             {"run '" + file + "' --frobnicate", "unknown option --frobnicate"}}) {
+        CliResult r = RunCli(args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_EQ(r.err, "growsim-cli: " + said + "\n") << args;
+    }
+}
+
+// The man page names every option of the runner and every exit status.
+TEST(CliTest, TheManPageNamesEveryOptionAndExitStatus) {
+    const std::string page = ReadAll(GROWSIM_SOURCE_DIR "/packaging/man/growsim-cli.1");
+    ASSERT_FALSE(page.empty());
+    CliResult help = RunCli("--help");
+    ASSERT_EQ(help.status, 0);
+    std::set<std::string> options;
+    for (std::size_t at = help.out.find("--"); at != std::string::npos;
+         at = help.out.find("--", at + 2)) {
+        std::size_t end = at + 2;
+        while (end < help.out.size() &&
+               (std::isalnum((unsigned char)help.out[end]) || help.out[end] == '-'))
+            ++end;
+        if (end > at + 2) options.insert(help.out.substr(at, end - at));
+    }
+    EXPECT_GT(options.size(), 25u);
+    for (const std::string& option : options) {
+        std::string escaped; // as groff writes it: every hyphen a \-
+        for (char ch : option)
+            escaped += ch == '-' ? std::string("\\-") : std::string(1, ch);
+        EXPECT_NE(page.find(escaped), std::string::npos) << option;
+    }
+    const std::size_t exits = page.find(".SH EXIT STATUS");
+    ASSERT_NE(exits, std::string::npos);
+    for (const char* status : {"\n0\n", "\n1\n", "\n2\n", "\n3\n"})
+        EXPECT_NE(page.find(status, exits), std::string::npos) << status;
 }
 
 TEST(CliTest, ADumpFileIsWrittenWhole) {

@@ -200,6 +200,9 @@ private slots:
     void theWindowStartsAndRunsUnderAThreadLimit() {
         if (qEnvironmentVariableIsEmpty("GROWSIM_UNDER_THREAD_LIMIT"))
             QSKIP("run under a thread limit by the test window_under_thread_limit");
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        QSKIP("the sanitizers start threads of their own, which the limit leaves no room for");
+#endif
         box_.Write("two.chr", kTwo);
         auto run = [&](const QString& threads) {
             auto form = Started({"two.chr", "--threads", threads});

@@ -10,6 +10,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -61,12 +62,74 @@ or an output that could not be written, 3 not enough memory to go on.
     CommandLineError(what);
 }
 
-// Arguments CLI11 left over: an unknown option, or one argument too many.
-void RejectExtras(const std::vector<std::string>& extras) {
+// The edits (a letter put in, left out or changed) that make one word the other.
+std::size_t EditDistance(const std::string& a, const std::string& b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// Arguments CLI11 left over: an unknown option, or one argument too many. An option a letter or
+// two from one that `command` takes is named.
+void RejectExtras(const CLI::App& command) {
+    const std::vector<std::string> extras = command.remaining();
     if (extras.empty()) return;
     const std::string& first = extras.front();
-    if (first.size() > 1 && first[0] == '-') CommandLineError("unknown option " + first);
-    CommandLineError("unexpected argument " + first);
+    if (first.size() <= 1 || first[0] != '-') CommandLineError("unexpected argument " + first);
+    const std::string given = first.substr(0, first.find('='));
+    std::string nearest;
+    std::size_t best = 3; // at most two edits away
+    for (const CLI::Option* option : command.get_options())
+        for (const std::string& name : option->get_lnames()) {
+            const std::string known = name == "fit-each" ? "--fit" : "--" + name;
+            const std::size_t d = EditDistance(given, known);
+            if (d < best) best = d, nearest = known;
+        }
+    CommandLineError("unknown option " + first +
+                     (nearest.empty() ? std::string() : "; did you mean " + nearest + "?"));
+}
+
+// What `growsim-cli COMMAND --help` prints: the command's lines of the usage, its options, and
+// the exit status.
+std::string CommandHelp(const std::string& command) {
+    std::string text = "Usage:\n";
+    const std::string head = kUsageHead;
+    const std::string mine = "  growsim-cli " + command + " ";
+    bool going = false;
+    for (std::size_t at = 0, end; at < head.size(); at = end + 1) {
+        end = head.find('\n', at);
+        if (end == std::string::npos) end = head.size();
+        const std::string line = head.substr(at, end - at);
+        // Its own line, and the lines that go on from it (indented further).
+        if (line.rfind(mine, 0) == 0)
+            going = true;
+        else if (line.rfind("  growsim-cli ", 0) == 0 || line.empty())
+            going = false;
+        if (going) text += line + '\n';
+    }
+    const std::string tail = kUsageTail;
+    const std::size_t exits = tail.find("Exit status:");
+    if (command == "run") text += "\nOptions of run:\n" + RunOptionsHelp() + '\n';
+    if (command == "resume")
+        text += "\n" + tail.substr(0, exits) + "Options of run:\n" + RunOptionsHelp() + '\n';
+    return text + '\n' + tail.substr(exits);
+}
+
+// True when the arguments after the command ask for its help.
+bool AsksForHelp(int argc, char** argv) {
+    for (int i = 2; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+    return false;
 }
 
 } // namespace
@@ -116,11 +179,11 @@ static int SweepMain(int argc, char** argv) {
         ParseFailed(e);
     }
     if (merge->parsed()) {
-        RejectExtras(merge->remaining());
+        RejectExtras(*merge);
         if (dirs.size() != 1) CommandLineError("sweep-merge needs one sweep folder");
         return SweepMergeCommand(dirs[0]);
     }
-    RejectExtras(sweep->remaining());
+    RejectExtras(*sweep);
     if (plans.size() != 1) CommandLineError("sweep needs one plan file");
     o.Plan = plans[0];
     if (o.Out.empty()) CommandLineError("sweep needs --out DIR");
@@ -151,9 +214,14 @@ static int Main(int argc, char** argv) {
         std::cout << "growsim-cli " << kVersion << '\n';
         return 0;
     }
+    const bool known = command == "run" || command == "resume" || command == "check" ||
+                       command == "sweep" || command == "sweep-merge";
+    if (!known) CommandLineError("unknown command " + command + "; see growsim-cli --help");
+    if (AsksForHelp(argc, argv)) {
+        std::cout << CommandHelp(command);
+        return 0;
+    }
     if (command == "sweep" || command == "sweep-merge") return SweepMain(argc, argv);
-    if (command != "run" && command != "resume" && command != "check")
-        CommandLineError("unknown command " + command + "; see growsim-cli --help");
 
     CLI::App app("growsim-cli");
     app.set_help_flag();
@@ -193,11 +261,11 @@ static int Main(int argc, char** argv) {
     }
     if (run->parsed() || resume->parsed()) {
         options.Resume = resume->parsed();
-        RejectExtras((run->parsed() ? run : resume)->remaining());
+        RejectExtras(run->parsed() ? *run : *resume);
         CheckRunValues(options, text);
         return RunCommand(options);
     }
-    RejectExtras(check->remaining());
+    RejectExtras(*check);
     if (checkFiles.empty()) CommandLineError("check needs a chromosome file");
     if (checkFiles.size() > 1) CommandLineError("unexpected argument " + checkFiles[1]);
     return CheckCommand(checkFiles[0]);
