@@ -31,6 +31,13 @@ for side in 16 22 24 32 48 64 128 256; do
 done
 [[ -x $u/bin/growsim && -x $u/bin/growsim-cli ]] || fail "programs not executable"
 
+# Every picture an installed document shows is installed where its link points.
+for doc in "$u"/share/doc/growsim/*.md; do
+  for link in $(grep -o '](\([^)]*\.png\))' "$doc" | sed 's/^](//; s/)$//'); do
+    [[ -s $(dirname "$doc")/$link ]] || fail "$(basename "$doc") shows $link, which is not installed"
+  done
+done
+
 desktop-file-validate "$u/share/applications/growsim.desktop" || fail "desktop entry"
 grep -qx 'Exec=growsim --settings-dir=xdg %f' "$u/share/applications/growsim.desktop" ||
   fail "the menu entry must keep settings in the XDG folder"

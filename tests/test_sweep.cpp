@@ -219,7 +219,10 @@ TEST_F(SweepTest, TasksOverGnuParallelMergeIntoTheSameTable) {
         RunCli("sweep " + Q("plan.json") + " --out " + Q("one") + " --task 1 --tasks 3 --progress");
     EXPECT_EQ(again.status, 0);
     EXPECT_EQ(again.err, "");
-    EXPECT_EQ(RunCli("sweep-merge " + Q("one")).status, 1); // five runs not done yet
+    // The merge names the runs not done, the other tasks' share.
+    CliResult partial = RunCli("sweep-merge " + Q("one"));
+    EXPECT_EQ(partial.status, 1);
+    EXPECT_EQ(partial.err, "growsim-cli: 5 of 8 runs are not done yet: 0, 2, 3, 5, 6\n");
     ASSERT_EQ(RunCli("sweep-merge " + Q("spread")).status, 0);
     EXPECT_EQ(Timeless("spread"), Timeless("local"));
 }

@@ -371,8 +371,23 @@ int Merge(const fs::path& dir) {
     }
 #endif
     if (records.size() < total) {
+        // Which, so that the task that has them can be submitted again (a run's task is its
+        // number modulo the task count).
+        std::vector<bool> done(total, false);
+        for (const json& r : records)
+            done[r["run"].get<std::size_t>()] = true;
+        std::string which;
+        std::size_t named = 0;
+        for (std::size_t run = 0; run < total; ++run) {
+            if (done[run]) continue;
+            if (named++ == 10) {
+                which += ", ...";
+                break;
+            }
+            which += (which.empty() ? "" : ", ") + std::to_string(run);
+        }
         std::cerr << "growsim-cli: " << total - records.size() << " of " << total
-                  << " runs are not done yet\n";
+                  << " runs are not done yet: " << which << '\n';
         return 1;
     }
     return allOk ? 0 : 1;
