@@ -5,6 +5,7 @@
 #include "window_sandbox.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTest>
 #include <cmath>
 #include <fstream>
@@ -175,15 +176,27 @@ private slots:
         LinkRing(*body);
         task.AddBody(std::move(body));
         task.Reindex();
+        // Saving the picture of it says why it could not.
+        const QString picture = box_.Path("colony.png");
+        form->ChooseExportFile = [&] { return picture; };
+        form->ChooseExportSize = [](QSize&, TMainForm::TBackground&) { return true; };
         QString note;
         {
             TAddressSpaceLimit limit(rlim_t(128) << 20);
             QVERIFY(limit.Set());
             form->PaintBox1->repaint();
             note = form->DrawNote();
+            form->ExportAction->trigger();
         }
         QCOMPARE(note, QStringLiteral("Недостаточно памяти, чтобы нарисовать части"));
-        QVERIFY(messages_.isEmpty());
+        QCOMPARE(messages_.size(), 1);
+        QVERIFY2(
+            messages_[0].startsWith(QStringLiteral("Не удалось сохранить рисунок в файл \"%1\": "
+                                                   "недостаточно памяти для рисунка ")
+                                        .arg(picture)),
+            qPrintable(messages_[0]));
+        QVERIFY(!QFileInfo::exists(picture));
+        messages_.clear();
         form->StepAction->trigger(); // the run goes on
         QCOMPARE(form->StepCount(), 1);
         form->PaintBox1->repaint();

@@ -23,29 +23,37 @@ bool ExportScene(const TTask& task, const TView& shown, const TDrawSettings& set
                  QString& error) {
     TView view = shown;
     QByteArray bytes;
-    if (QFileInfo(path).suffix().compare("svg", Qt::CaseInsensitive) != 0) {
-        // A larger picture shows the same region with more pixels, a smaller one with fewer.
-        view = ScaledView(view, size.width(), size.height());
-        if (!EncodePng(RenderOnBackground(task, view, settings, tile, background), bytes)) {
-            error = QStringLiteral("недостаточно памяти для рисунка %1×%2")
-                        .arg(size.width())
-                        .arg(size.height());
-            return false;
+    const bool svg = QFileInfo(path).suffix().compare("svg", Qt::CaseInsensitive) == 0;
+    const QString noMemory = QStringLiteral("недостаточно памяти для рисунка %1×%2")
+                                 .arg(svg ? view.Width : size.width())
+                                 .arg(svg ? view.Height : size.height());
+    // A colony too large to draw in the memory left is said as a picture too large is.
+    try {
+        if (!svg) {
+            // A larger picture shows the same region with more pixels, a smaller one with fewer.
+            view = ScaledView(view, size.width(), size.height());
+            if (!EncodePng(RenderOnBackground(task, view, settings, tile, background), bytes)) {
+                error = noMemory;
+                return false;
+            }
+        } else {
+            // A vector file keeps the positions between pixels: the world through the view's
+            // transform, unrounded.
+            view.Exact = true;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QSvgGenerator generator;
+            generator.setOutputDevice(&buffer);
+            generator.setSize(QSize(view.Width, view.Height));
+            generator.setViewBox(QRect(0, 0, view.Width, view.Height));
+            generator.setTitle("growsim");
+            QPainter painter(&generator);
+            DrawScene(painter, task, view, settings, tile);
+            painter.end();
         }
-    } else {
-        // A vector file keeps the positions between pixels: the world through the view's
-        // transform, unrounded.
-        view.Exact = true;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QSvgGenerator svg;
-        svg.setOutputDevice(&buffer);
-        svg.setSize(QSize(view.Width, view.Height));
-        svg.setViewBox(QRect(0, 0, view.Width, view.Height));
-        svg.setTitle("growsim");
-        QPainter painter(&svg);
-        DrawScene(painter, task, view, settings, tile);
-        painter.end();
+    } catch (const std::bad_alloc&) {
+        error = noMemory;
+        return false;
     }
     if (int err =
             WriteFileAtomically(QFile::encodeName(path).toStdString(),
