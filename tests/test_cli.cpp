@@ -193,6 +193,35 @@ TEST(CliTest, TheManPageNamesEveryOptionAndExitStatus) {
         EXPECT_NE(page.find(status, exits), std::string::npos) << status;
 }
 
+// What the loader read of each chromosome, every key set and every key left to its default,
+// as a table and as JSON.
+TEST(CliTest, CheckShowsWhatWasReadOfEachChromosome) {
+    const std::string file = WriteTemp("keys.chr", "PART Stem {\nTHRESHOLD 30\nCOLOR 10 20 30\n"
+                                                   "EWEIGHT 3\nSPHERICAL 0.25\nREPEATLIMIT 4\n"
+                                                   "CHILD PART=Stem ANGLE=20 DWEIGHT=2\n"
+                                                   "CHILD PART=Leaf\n}\nPART Leaf {\n}\n");
+    CliResult table = RunCli("check '" + file + "' --details");
+    ASSERT_EQ(table.status, 0) << table.err;
+    EXPECT_EQ(table.out,
+              "chromosome  color     threshold  eweight  spherical  repeat_limit  children\n"
+              "STEM        10 20 30  30         3        0.25       4             STEM dweight 2 "
+              "angle 20; LEAF dweight 1 angle 0\n"
+              "LEAF        0 128 0   20         1        0.5        none          none\n");
+    CliResult js = RunCli("check '" + file + "' --json");
+    ASSERT_EQ(js.status, 0) << js.err;
+    const json kinds = json::parse(js.out).at("chromosomes");
+    ASSERT_EQ(kinds.size(), 2u);
+    EXPECT_EQ(kinds[0], json::parse(R"({"name": "STEM", "color": [10, 20, 30], "threshold": 30,
+        "eweight": 3, "spherical": 0.25, "repeat_limit": 4, "children": [
+        {"parts": ["STEM"], "dweight": 2, "angle": 20},
+        {"parts": ["LEAF"], "dweight": 1, "angle": 0}]})"));
+    EXPECT_EQ(kinds[1], json::parse(R"({"name": "LEAF", "color": [0, 128, 0], "threshold": 20,
+        "eweight": 1, "spherical": 0.5, "repeat_limit": null, "children": []})"));
+    CliResult names = RunCli("check '" + file + "'");
+    EXPECT_EQ(names.out, "STEM\nLEAF\n");
+    EXPECT_EQ(RunCli("check '" + file + "' --details --json").status, 2);
+}
+
 TEST(CliTest, ADumpFileIsWrittenWhole) {
     const std::string file = WriteTemp("dump.chr", kSeed);
     const std::string dir = WriteTemp("dumpdir", "");

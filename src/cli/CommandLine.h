@@ -63,6 +63,9 @@ template <typename T> T WholeAtLeast(const char* option, T least, const std::str
 std::size_t FailedAllocationSize();
 
 int RunCommand(const TRunOptions& options);
-int CheckCommand(const std::string& file);
+// What check prints of the file: its chromosome names, a line each; a table of what was read
+// of each (defaults included); or that as JSON.
+enum class TCheckOutput { Names, Details, Json };
+int CheckCommand(const std::string& file, TCheckOutput output = TCheckOutput::Names);
 
 } // namespace growsim

@@ -32,7 +32,10 @@ const char* const kUsageHead =
     R"(Usage:
   growsim-cli run FILE.chr [options]   run cycles headless
   growsim-cli resume STATE [options]   go on from a state file written by --checkpoint
-  growsim-cli check FILE.chr           load the file and list its chromosomes
+  growsim-cli check FILE.chr [--details | --json]
+                                       load the file and list its chromosomes; with
+                                       --details (a table) or --json, what was read of
+                                       each, defaults included
   growsim-cli sweep PLAN.json --out DIR [--jobs N] [--task I --tasks N] [--threads T]
                     [--run-timeout S] [--progress]
                                        every run of a plan, N at a time (one per core)
@@ -237,10 +240,13 @@ static int Main(int argc, char** argv) {
     resume->allow_extras();
     AddRunOptions(*resume, text);
     std::vector<std::string> checkFiles;
+    bool details = false, asJson = false;
     CLI::App* check = app.add_subcommand("check");
     check->set_help_flag();
     check->allow_extras();
     check->add_option("file", checkFiles);
+    check->add_flag("--details", details);
+    check->add_flag("--json", asJson);
     // "--fit each" is one option with a word after it, which CLI11's flags do not take; a bare
     // "--fit" must not swallow the file that follows it.
     std::vector<std::string> args;
@@ -268,7 +274,10 @@ static int Main(int argc, char** argv) {
     RejectExtras(*check);
     if (checkFiles.empty()) CommandLineError("check needs a chromosome file");
     if (checkFiles.size() > 1) CommandLineError("unexpected argument " + checkFiles[1]);
-    return CheckCommand(checkFiles[0]);
+    if (details && asJson) CommandLineError("check takes --details or --json, not both");
+    return CheckCommand(checkFiles[0], details  ? TCheckOutput::Details
+                                       : asJson ? TCheckOutput::Json
+                                                : TCheckOutput::Names);
 }
 
 int main(int argc, char** argv) {
