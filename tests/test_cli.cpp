@@ -222,6 +222,37 @@ TEST(CliTest, CheckShowsWhatWasReadOfEachChromosome) {
     EXPECT_EQ(RunCli("check '" + file + "' --details --json").status, 2);
 }
 
+// A resumed run's series goes on every as many cycles as the state kept it, whether --every is
+// given again or not; another --every starts a new series at the checkpoint, and says so.
+TEST(CliTest, AResumedSeriesGoesOnAsItWasKept) {
+    const std::string run = "run '" GROWSIM_SOURCE_DIR "/examples/population.chr' --max-bodies 0 "
+                            "--every 10 --series '";
+    const std::string full = WriteTemp("full-series.csv", ""), state = WriteTemp("half.gstate", ""),
+                      part = WriteTemp("part.csv", "");
+    ASSERT_EQ(RunCli(run + full + "' --cycles 100").status, 0);
+    ASSERT_EQ(
+        RunCli(run + part + "' --cycles 50 --checkpoint '" + state + "' --checkpoint-every 50")
+            .status,
+        0);
+    for (const std::string every : {"", " --every 10"}) {
+        const std::string resumed = WriteTemp("resumed.csv", "");
+        CliResult r =
+            RunCli("resume '" + state + "' --cycles 100 --series '" + resumed + "'" + every);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "") << every;
+        EXPECT_EQ(ReadAll(resumed), ReadAll(full)) << every;
+    }
+    const std::string fine = WriteTemp("fine.csv", "");
+    CliResult r = RunCli("resume '" + state + "' --cycles 100 --every 5 --series '" + fine + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "growsim-cli: the state's series was kept every 10 cycles; --every 5 starts "
+                     "a new one at cycle 50\n");
+    const auto rows = CsvRows(ReadAll(fine));
+    ASSERT_EQ(rows.size(), 12u); // the header, 50, 55, ..., 100
+    EXPECT_EQ(rows[1][0], "50");
+    EXPECT_EQ(rows[2][0], "55");
+}
+
 TEST(CliTest, ADumpFileIsWrittenWhole) {
     const std::string file = WriteTemp("dump.chr", kSeed);
     const std::string dir = WriteTemp("dumpdir", "");

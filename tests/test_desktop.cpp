@@ -17,8 +17,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 #include <cstdlib>
+#include <optional>
+#include <pthread.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace growsim;
 
@@ -57,6 +61,28 @@ TProgram RunProgram(const QStringList& arguments, const QStringList& environment
 }
 
 } // namespace
+
+// Threads started until the system refuses one, each waiting until the object goes: the room
+// a thread limit leaves, taken up.
+struct TRoomTaken {
+    std::vector<pthread_t> Threads;
+    std::atomic<bool> Go{false};
+    TRoomTaken() {
+        pthread_t thread;
+        while (Threads.size() < 256 && pthread_create(&thread, nullptr, &Wait, this) == 0)
+            Threads.push_back(thread);
+    }
+    ~TRoomTaken() {
+        Go = true;
+        Go.notify_all();
+        for (pthread_t thread : Threads)
+            pthread_join(thread, nullptr);
+    }
+    static void* Wait(void* self) {
+        static_cast<TRoomTaken*>(self)->Go.wait(false);
+        return nullptr;
+    }
+};
 
 class DesktopTest : public testing::TWindowTest {
     Q_OBJECT
@@ -207,6 +233,10 @@ private slots:
         auto run = [&](const QString& threads) {
             auto form = Started({"two.chr", "--threads", threads});
             if (!form) return std::make_pair(testing::TStateDigest{}, QString("no window"));
+            // What else the user runs takes up the room the limit left, before the window is
+            // first painted: it opens and runs all the same.
+            std::optional<TRoomTaken> taken;
+            if (threads != "1") taken.emplace();
             Settle();
             // Growth on the threads down to the smallest colony.
             TTuning tuning = CurrentTuning();
@@ -216,6 +246,8 @@ private slots:
             form->RunAction->trigger();
             for (int tick = 0; tick < 60 && form->Task(); ++tick)
                 form->Timer1Timer();
+            (void)form->grab(); // the whole window painted, its tool bar too
+            taken.reset();
             const QString note = form->Note->Text();
             const testing::TStateDigest digest =
                 form->Task() ? testing::DigestOf(*form->Task(), form->StepCount(), 0)

@@ -29,6 +29,7 @@ struct TRunOptions {
     // With Fit: every picture fitted to its own state, instead of all of them to the last.
     bool FitEach = false;
     std::int64_t Every = 1;
+    bool EveryGiven = false;
     int Threads = 0; // 0: one per core
     std::optional<std::int64_t> ParallelFrom;
     int Lanes = 0; // 0: the widest the processor has

@@ -180,8 +180,14 @@ public:
         if (loaded_.Resumed) {
             // The state's own values; only the cycle count to reach may be given anew.
             if (o.CyclesGiven) s.Cycles = o.Cycles;
-            // Its series goes on when it was kept every as many cycles.
-            if (loaded_.Series && loaded_.Series->Every() == o.Every) series = *loaded_.Series;
+            // Its series goes on, every as many cycles as it was kept, unless --every asks for
+            // another step: then a new series starts here, and that is said.
+            if (loaded_.Series && (!o.EveryGiven || loaded_.Series->Every() == o.Every))
+                series = *loaded_.Series;
+            else if (loaded_.Series && (o.Series || o.Plot))
+                std::cerr << "growsim-cli: the state's series was kept every "
+                          << loaded_.Series->Every() << " cycles; --every " << o.Every
+                          << " starts a new one at cycle " << loaded_.StartCycle << '\n';
         } else {
             s.Start = std::int32_t(StartIndex(o, loaded_.Names));
             s.Energy = o.Energy.value_or(settings.EnergyPerCycle);

@@ -130,6 +130,7 @@ const std::vector<TRow>& Rows() {
         {"--every", "K", K::Value, "cycles between frames (" + Number(d.Every) + ")", true, true,
          [](TRunOptions& o, const std::string& t) {
              o.Every = WholeAtLeast<std::int64_t>("--every", 1, t);
+             o.EveryGiven = true;
          }},
         {"--csv", "PATH", K::Value, "one row per body of the final state, with a header row; - is standard output", true, true,
          [](TRunOptions& o, const std::string& t) { o.Csv = t; }},

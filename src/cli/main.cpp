@@ -48,7 +48,8 @@ Options of run:
 const char* const kUsageTail =
     R"(Options of resume: those of run but --start, --energy, --max-bodies and --max-points, which
 the state keeps; --cycles N is the cycle count to reach, counted from the run's start (the
-state's own by default). The run ends bit for bit where the uninterrupted run ends.
+state's own by default); a series the state kept goes on at its own step unless --every gives
+another. The run ends bit for bit where the uninterrupted run ends.
 
 Exit status: 0 success, 1 the file was rejected or could not be read, 2 a wrong command line
 or an output that could not be written, 3 not enough memory to go on.

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QSemaphore>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -68,7 +69,15 @@ TView ScaledView(const TView& view, int width, int height) {
 }
 
 void KeepQtToOneThread() {
-    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    pool.setMaxThreadCount(1);
+    // Its one thread started now, while the limit leaves room for it, and kept for good: the
+    // painter then never needs another, whatever else takes up the room later.
+    pool.setExpiryTimeout(-1);
+    QSemaphore started;
+    pool.start([&started] { started.release(); });
+    // Waited for as a job, not with waitForDone, which would end the thread.
+    (void)started.tryAcquire(1, 2000);
 }
 
 } // namespace growsim

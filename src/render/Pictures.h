@@ -38,8 +38,9 @@ QImage RenderOnBackground(const TTask& task, const TView& view, const TDrawSetti
 TView ScaledView(const TView& view, int width, int height);
 
 // Where the system let fewer threads start than asked: Qt's own pool of threads, which its
-// painter fills with, kept to one thread (the worker pool leaves room for it). A thread that
-// Qt cannot start takes its share of a fill with it, and the painter waits for it for good.
+// painter fills with, kept to one thread, started now (the worker pool leaves room for it) and
+// never let go. A thread that Qt cannot start takes its share of a fill with it, and the
+// painter waits for it for good.
 void KeepQtToOneThread();
 
 } // namespace growsim
