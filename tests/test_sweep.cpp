@@ -81,6 +81,23 @@ std::string Nulls(int n) {
 
 // Every run in index order (files outermost, then cycles, then energy), each the very run that
 // `growsim-cli run` makes of its values; the sheet; and nothing done twice.
+// "every" thins the series as --every does, and "csv" writes each run's bodies as --csv.
+TEST_F(SweepTest, APlanKeepsTheSeriesEveryKCyclesAndTheBodies) {
+    Write("plan.json", "{\"files\": [\"plant.chr\"], \"cycles\": [150], \"max_bodies\": [0],"
+                       " \"outputs\": [\"series\", \"csv\"], \"every\": 25}");
+    CliResult r = RunCli("sweep " + Q("plan.json") + " --out " + Q("out"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    CliResult alone = RunCli("run " + Q("plant.chr") + " --cycles 150 --max-bodies 0 --every 25" +
+                             " --series " + Q("alone.csv") + " --csv " + Q("bodies.csv"));
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    const fs::path run = dir_ / "out" / "runs" / "000000";
+    EXPECT_EQ(ReadAll(run / "series.csv"), ReadAll(dir_ / "alone.csv"));
+    EXPECT_EQ(CsvRows(ReadAll(run / "series.csv")).size(), 8u); // the header, 0, 25, ..., 150
+    EXPECT_EQ(ReadAll(run / "bodies.csv"), ReadAll(dir_ / "bodies.csv"));
+    Write("bad.json", "{\"files\": [\"plant.chr\"], \"every\": 0}");
+    EXPECT_EQ(RunCli("sweep " + Q("bad.json") + " --out " + Q("bad")).status, 2);
+}
+
 TEST_F(SweepTest, APlansRunsAreTheRunnersOwn) {
     Write("plan.json", kPlan);
     CliResult r = RunCli("sweep " + Q("plan.json") + " --out " + Q("out") + " --jobs 3");

@@ -88,6 +88,8 @@ json PlanRecord(const TPlan& plan) {
     r["wire"] = plan.Wire;
     r["directions"] = plan.Directions;
     r["checkpoint_every"] = plan.CheckpointEvery;
+    // Only where set, so that a folder made before the key existed takes its plan still.
+    if (plan.Every != 1) r["every"] = plan.Every;
     return r;
 }
 
@@ -164,8 +166,8 @@ TPlan ReadPlan(const std::string& path) {
                 });
         } else if (key == "outputs") {
             for (const std::string& o : ListOf<std::string>(key, value, path, text_(key))) {
-                if (o != "dump" && o != "png" && o != "series")
-                    BadPlan(path, "\"outputs\" takes dump, png and series, not \"" + o + "\"");
+                if (o != "dump" && o != "png" && o != "series" && o != "csv")
+                    BadPlan(path, "\"outputs\" takes dump, png, series and csv, not \"" + o + "\"");
                 plan.Outputs.insert(o);
             }
         } else if (key == "size") {
@@ -184,6 +186,8 @@ TPlan ReadPlan(const std::string& path) {
             plan.Wire = flag(key, value);
         } else if (key == "directions") {
             plan.Directions = flag(key, value);
+        } else if (key == "every") {
+            plan.Every = WholeNumber(key, value, path, 1);
         } else if (key == "checkpoint_every") {
             plan.CheckpointEvery = WholeNumber(key, value, path, 1);
         } else if (key == "run_timeout") {

@@ -31,6 +31,7 @@ struct TPlan {
     std::set<std::string> Outputs;
     std::optional<std::string> Size, Settings;
     bool Fit = false, Wire = false, Directions = false;
+    std::int64_t Every = 1; // cycles between the series' rows and the frames
     std::int64_t CheckpointEvery = 0;
     std::int64_t RunTimeout = 0; // seconds a run may take; 0: no limit
 
