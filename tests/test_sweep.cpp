@@ -44,9 +44,13 @@ protected:
     }
     // The summary without its seconds column, which no two sweeps share.
     std::vector<std::vector<std::string>> Timeless(const std::string& out) const {
+        // Without "seconds" and "resumed", which tell how a run went rather than what it gave.
         auto rows = Summary(out);
         for (auto& r : rows)
-            if (r.size() > 12) r.erase(r.begin() + 12);
+            if (r.size() > 14) {
+                r.erase(r.begin() + 14);
+                r.erase(r.begin() + 12);
+            }
         return rows;
     }
 
@@ -107,7 +111,7 @@ TEST_F(SweepTest, APlansRunsAreTheRunnersOwn) {
     EXPECT_EQ(rows[0],
               (std::vector<std::string>{"run", "file", "start", "cycles", "energy", "max_bodies",
                                         "status", "cycles_run", "bodies", "active", "points",
-                                        "limit", "seconds", "message"}));
+                                        "limit", "seconds", "message", "resumed"}));
     EXPECT_EQ(std::vector<std::string>(rows[1].begin(), rows[1].begin() + 7),
               (std::vector<std::string>{"0", "colony.chr", "", "60", "20", "0", "ok"}));
     EXPECT_EQ(std::vector<std::string>(rows[8].begin(), rows[8].begin() + 7),
@@ -140,12 +144,12 @@ TEST_F(SweepTest, APlansRunsAreTheRunnersOwn) {
             nlohmann::json::parse(ReadAll(dir_ / "out/runs/000002/run.json"))["seconds"].dump() +
             " s (1 of 1)\n");
     EXPECT_EQ(fs::last_write_time(six / "dump.json"), written);
-    EXPECT_EQ(Timeless("out"), [&] {
-        auto t = rows;
-        for (auto& r : t)
-            r.erase(r.begin() + 12);
-        return t;
-    }());
+    auto timeless = rows;
+    for (auto& r : timeless) {
+        r.erase(r.begin() + 14);
+        r.erase(r.begin() + 12);
+    }
+    EXPECT_EQ(Timeless("out"), timeless);
 }
 
 // A run that fails is recorded with its message; the others go on; the status says so.
@@ -314,6 +318,14 @@ TEST_F(SweepTest, AKilledSweepResumesFromItsCheckpoints) {
         EXPECT_FALSE(fs::exists(dir_ / "killed/runs" / run / "checkpoint.gstate"));
     }
     EXPECT_EQ(Timeless("killed"), Timeless("straight"));
+    // The table says which runs went on from a checkpoint.
+    const auto killed = Summary("killed"), straight = Summary("straight");
+    std::size_t resumed = 0;
+    for (std::size_t i = 1; i < killed.size(); ++i) {
+        resumed += killed[i].at(14) == "true";
+        EXPECT_EQ(straight[i].at(14), "false") << i;
+    }
+    EXPECT_GT(resumed, 0u);
 }
 
 // A folder holds the runs of one plan: the plan edited before the sweep is started again, or

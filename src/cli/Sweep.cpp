@@ -54,9 +54,11 @@ constexpr const char* kResultFile = ".result.json";  // the run's own record of 
 constexpr const char* kPlanFile = "sweep-plan.json"; // the plan the folder's runs are of
 
 // The columns of summary.csv, each a key of a run's record.
-constexpr const char* kRecordKeys[] = {"run",        "file",   "start",      "cycles", "energy",
-                                       "max_bodies", "status", "cycles_run", "bodies", "active",
-                                       "points",     "limit",  "seconds",    "message"};
+// The table's columns; new ones go at the end. "resumed": the run went on from a checkpoint
+// of a sweep stopped before ("seconds" then counts the last part alone).
+constexpr const char* kRecordKeys[] = {"run",        "file",   "start",      "cycles",  "energy",
+                                       "max_bodies", "status", "cycles_run", "bodies",  "active",
+                                       "points",     "limit",  "seconds",    "message", "resumed"};
 
 std::string RunName(std::size_t index) {
     char name[32];
