@@ -117,6 +117,44 @@ TEST_F(SweepTest, APlansRunsAreTheRunnersOwn) {
     EXPECT_EQ(std::vector<std::string>(rows[8].begin(), rows[8].begin() + 7),
               (std::vector<std::string>{"7", "plant.chr", "", "150", "100", "0", "ok"}));
     EXPECT_TRUE(fs::is_regular_file(dir_ / "out" / "contact.png"));
+    // The runs' series in one table: each run's rows under its number, a column for every
+    // chromosome any run has, empty where a run's file has no such chromosome.
+    std::vector<std::vector<std::string>> merged; // empty cells kept, the last ones too
+    {
+        std::istringstream lines(ReadAll(dir_ / "out" / "series.csv"));
+        for (std::string line; std::getline(lines, line);) {
+            merged.emplace_back(1);
+            for (char c : line)
+                if (c == ',')
+                    merged.back().emplace_back();
+                else
+                    merged.back().back().push_back(c);
+        }
+    }
+    ASSERT_FALSE(merged.empty());
+    EXPECT_EQ(merged[0], (std::vector<std::string>{"run", "cycle", "bodies", "active", "points",
+                                                   "total_eweight", "active_energy", "divisions",
+                                                   "CELL", "STEM", "LEAF", "FLOWER"}));
+    std::size_t at = 1;
+    for (int run = 0; run < 8; ++run) {
+        const auto own = CsvRows(
+            ReadAll(dir_ / "out" / "runs" / ("00000" + std::to_string(run)) / "series.csv"));
+        ASSERT_GT(own.size(), 1u);
+        for (std::size_t i = 1; i < own.size(); ++i, ++at) {
+            ASSERT_LT(at, merged.size());
+            const auto& row = merged[at];
+            ASSERT_EQ(row.size(), 12u);
+            EXPECT_EQ(row[0], std::to_string(run));
+            EXPECT_EQ(std::vector<std::string>(row.begin() + 1, row.begin() + 8),
+                      std::vector<std::string>(own[i].begin(), own[i].begin() + 7));
+            const std::vector<std::string> kinds(row.begin() + 8, row.end());
+            if (run < 4)
+                EXPECT_EQ(kinds, (std::vector<std::string>{own[i][7], "", "", ""}));
+            else
+                EXPECT_EQ(kinds, (std::vector<std::string>{"", own[i][7], own[i][8], own[i][9]}));
+        }
+    }
+    EXPECT_EQ(at, merged.size());
     // Run 6: plant.chr, 150 cycles, energy 20.
     const fs::path six = dir_ / "out" / "runs" / "000006";
     CliResult alone = RunCli("run " + Q("plant.chr") + " --cycles 150 --energy 20 --max-bodies 0 " +
