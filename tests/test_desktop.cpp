@@ -104,10 +104,7 @@ class DesktopTest : public testing::TWindowTest {
     }
 
 private slots:
-    void initTestCase() {
-        static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-        SetUpApplication(*app);
-    }
+    void initTestCase() { SetUpTheApplication(); }
     void init() { Enter(); }
     void cleanup() { Leave(); }
 

@@ -6,16 +6,11 @@
 
 namespace growsim {
 
-namespace {
-
-// The shortest text that reads back as the same 64-bit value.
-std::string Real(double v) {
+std::string ShortestReal(double v) {
     char buffer[32];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v); // shortest that reads back
     return ec == std::errc() ? std::string(buffer, end) : std::string("nan");
 }
-
-} // namespace
 
 std::string CsvField(const std::string& text) {
     if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
@@ -32,10 +27,10 @@ int WriteBodiesCsv(const TTask& task, const std::vector<std::string>& names, con
         const TBody& b = task.GetBody(i);
         out.Add(std::to_string(i) + "," +
                 CsvField(b.Chromosome ? names[std::size_t(b.Chromosome->Index)] : std::string()) +
-                "," + (b.Chromosome ? "1" : "0") + "," + Real(b.X) + "," + Real(b.Y) + "," +
-                Real(b.DirX) + "," + Real(b.DirY) + "," + Real(b.Energy) + "," +
-                std::to_string(b.PointCount()) + "," + Real(OutlineArea(b)) + "," +
-                Real(OutlinePerimeter(b)) + "\n");
+                "," + (b.Chromosome ? "1" : "0") + "," + ShortestReal(b.X) + "," +
+                ShortestReal(b.Y) + "," + ShortestReal(b.DirX) + "," + ShortestReal(b.DirY) + "," +
+                ShortestReal(b.Energy) + "," + std::to_string(b.PointCount()) + "," +
+                ShortestReal(OutlineArea(b)) + "," + ShortestReal(OutlinePerimeter(b)) + "\n");
     }
     return out.Finish();
 }
@@ -50,8 +45,8 @@ int WriteSeriesCsv(const TSeries& series, const std::vector<std::string>& names,
     for (const TCensus& c : series.Rows()) {
         std::string row = std::to_string(c.Cycle) + "," + std::to_string(c.Bodies) + "," +
                           std::to_string(c.Active) + "," + std::to_string(c.Points) + "," +
-                          std::to_string(c.TotalEWeight) + "," + Real(c.ActiveEnergy) + "," +
-                          std::to_string(c.Divisions);
+                          std::to_string(c.TotalEWeight) + "," + ShortestReal(c.ActiveEnergy) +
+                          "," + std::to_string(c.Divisions);
         for (std::size_t n : c.PerChromosome)
             row += "," + std::to_string(n);
         out.Add(row + "\n");

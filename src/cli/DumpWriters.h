@@ -17,6 +17,8 @@ namespace growsim {
 
 // A field of a CSV row: quoted when it holds a comma, a quote or a line break.
 std::string CsvField(const std::string& text);
+// The shortest text that reads back as the same 64-bit value.
+std::string ShortestReal(double v);
 
 // Where a file's text goes, piece by piece: 0, or the error number that ends the writing.
 using TSink = TTextSink;

@@ -1,5 +1,6 @@
 // The runner's two commands: `run` loads a file, runs cycles exactly as the window's timer
 // would and writes what was asked for; `check` lists the file's chromosomes.
+#include "cli/ChromosomeTable.h"
 #include "cli/CommandLine.h"
 #include "cli/DumpWriters.h"
 #include "common/IniFile.h"
@@ -23,13 +24,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <limits>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -508,92 +507,12 @@ int RunCommand(const TRunOptions& o) {
     return 0;
 }
 
-namespace {
-
-// A real as the file could give it: the shortest text that reads back as the same value.
-std::string ShortReal(double v) {
-    char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
-    return ec == std::errc() ? std::string(buffer, end) : std::string("nan");
-}
-
-// Each chromosome as the loader read it, defaults included: a row each, in columns.
-void PrintDetails(const TTask& task, const std::vector<std::string>& names) {
-    const auto name = [&](const TChromosome* c) { return EscapeControls(names.at(c->Index)); };
-    std::vector<std::vector<std::string>> rows = {
-        {"chromosome", "color", "threshold", "eweight", "spherical", "repeat_limit", "children"}};
-    for (const auto& c : task.Chromosomes) {
-        std::string children;
-        for (std::size_t k = 0; k < c->ConnectionCount(); ++k) {
-            const TChromosomeConnection& link = c->GetConnection(k);
-            std::string parts;
-            for (const TChromosome* target : link.Targets)
-                parts += (parts.empty() ? "" : "/") + name(target);
-            children += (children.empty() ? "" : "; ") + (parts.empty() ? "-" : parts) +
-                        " dweight " + std::to_string(link.DWeight) + " angle " +
-                        std::to_string(link.Angle);
-        }
-        rows.push_back({name(c.get()),
-                        std::to_string(RedOf(c->Color)) + " " + std::to_string(GreenOf(c->Color)) +
-                            " " + std::to_string(BlueOf(c->Color)),
-                        std::to_string(c->Threshold), std::to_string(c->EWeight),
-                        ShortReal(c->Spherical),
-                        c->RepeatLimit == std::numeric_limits<std::int32_t>::max()
-                            ? std::string("none")
-                            : std::to_string(c->RepeatLimit),
-                        children.empty() ? std::string("none") : children});
-    }
-    std::vector<std::size_t> widths(rows[0].size(), 0);
-    for (const auto& row : rows)
-        for (std::size_t i = 0; i < row.size(); ++i)
-            widths[i] = std::max(widths[i], row[i].size());
-    for (const auto& row : rows) {
-        std::string line;
-        for (std::size_t i = 0; i < row.size(); ++i)
-            line += i + 1 < row.size() ? row[i] + std::string(widths[i] - row[i].size() + 2, ' ')
-                                       : row[i];
-        std::cout << line << '\n';
-    }
-}
-
-void PrintJson(const TTask& task, const std::vector<std::string>& names) {
-    nlohmann::ordered_json kinds = nlohmann::ordered_json::array();
-    for (const auto& c : task.Chromosomes) {
-        nlohmann::ordered_json children = nlohmann::ordered_json::array();
-        for (std::size_t k = 0; k < c->ConnectionCount(); ++k) {
-            const TChromosomeConnection& link = c->GetConnection(k);
-            nlohmann::ordered_json parts = nlohmann::ordered_json::array();
-            for (const TChromosome* target : link.Targets)
-                parts.push_back(names.at(target->Index));
-            children.push_back(
-                {{"parts", parts}, {"dweight", link.DWeight}, {"angle", link.Angle}});
-        }
-        nlohmann::ordered_json kind = {
-            {"name", names.at(c->Index)},
-            {"color", {RedOf(c->Color), GreenOf(c->Color), BlueOf(c->Color)}},
-            {"threshold", c->Threshold},
-            {"eweight", c->EWeight},
-            {"spherical", c->Spherical},
-            {"repeat_limit", nullptr},
-            {"children", children}};
-        if (c->RepeatLimit != std::numeric_limits<std::int32_t>::max())
-            kind["repeat_limit"] = c->RepeatLimit;
-        kinds.push_back(kind);
-    }
-    // Names are text as the file gave them, decoded: never refused for a byte.
-    std::cout << nlohmann::ordered_json{{"chromosomes", kinds}}.dump(
-                     2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
-              << '\n';
-}
-
-} // namespace
-
 int CheckCommand(const std::string& file, TCheckOutput output) {
     const TLoaded loaded = LoadOrExit(file, TSettings{});
     if (output == TCheckOutput::Details) {
-        PrintDetails(*loaded.Task, loaded.Names);
+        std::cout << ChromosomeTable(*loaded.Task, loaded.Names);
     } else if (output == TCheckOutput::Json) {
-        PrintJson(*loaded.Task, loaded.Names);
+        std::cout << ChromosomeJson(*loaded.Task, loaded.Names) << '\n';
     } else {
         for (const std::string& name : loaded.Names)
             std::cout << EscapeControls(name) << '\n';

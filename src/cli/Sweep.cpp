@@ -6,6 +6,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/DumpWriters.h"
+#include "cli/SeriesTable.h"
 #include "cli/SweepPlan.h"
 #include "common/IniFile.h"
 #include "common/MyFunc.h"
@@ -309,89 +310,6 @@ bool ContactSheet(const std::vector<json>& records, const fs::path& dir, QByteAr
 }
 #endif
 
-// The fields of one CSV line as the runner writes them: commas between, a field with a comma or
-// a quote in quotes, a quote in it doubled.
-std::vector<std::string> CsvFields(std::string_view line) {
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-            fields.back() += '"';
-            ++i;
-        } else if (c == '"') {
-            quoted = !quoted;
-        } else if (c == ',' && !quoted) {
-            fields.emplace_back();
-        } else {
-            fields.back() += c;
-        }
-    }
-    return fields;
-}
-
-// Every run's series.csv in one table, run by run: the run's number first, then the counts,
-// then a column for each chromosome name any run has (empty where a run's file has none of
-// that name). Empty where no run kept a series.
-std::string SeriesTable(const std::vector<json>& records, const fs::path& dir) {
-    std::vector<std::string> kinds; // the chromosome columns, as first met
-    std::vector<std::string> body;  // the rows up to their counts
-    std::vector<std::vector<std::pair<std::size_t, std::string>>> cells; // per row: (kind, count)
-    constexpr std::size_t kCounts = 7;                                   // cycle ... divisions
-    std::string head;
-    for (const json& r : records) {
-        std::string text;
-        const std::string run = std::to_string(r["run"].get<std::size_t>());
-        if (ReadWholeFile(
-                (dir / "runs" / RunName(r["run"].get<std::size_t>()) / "series.csv").string(),
-                text))
-            continue;
-        std::size_t at = text.find('\n');
-        if (at == std::string::npos) continue;
-        const std::vector<std::string> header = CsvFields(std::string_view(text).substr(0, at));
-        if (header.size() < kCounts) continue;
-        if (head.empty())
-            for (std::size_t k = 0; k < kCounts; ++k)
-                head += "," + header[k];
-        std::vector<std::size_t> kindOf;
-        for (std::size_t k = kCounts; k < header.size(); ++k) {
-            auto it = std::find(kinds.begin(), kinds.end(), header[k]);
-            if (it == kinds.end()) it = kinds.insert(kinds.end(), header[k]);
-            kindOf.push_back(std::size_t(it - kinds.begin()));
-        }
-        for (std::size_t from = at + 1; from < text.size(); from = at + 1) {
-            at = text.find('\n', from);
-            if (at == std::string::npos) at = text.size();
-            const std::vector<std::string> fields =
-                CsvFields(std::string_view(text).substr(from, at - from));
-            if (fields.size() != header.size()) continue;
-            std::string row = run;
-            for (std::size_t k = 0; k < kCounts; ++k)
-                row += "," + fields[k];
-            body.push_back(std::move(row));
-            cells.emplace_back();
-            for (std::size_t k = kCounts; k < fields.size(); ++k)
-                cells.back().emplace_back(kindOf[k - kCounts], fields[k]);
-        }
-    }
-    if (body.empty()) return {};
-    std::string table = "run" + head;
-    for (const std::string& kind : kinds)
-        table += "," + CsvField(kind);
-    table += "\n";
-    std::vector<std::string> row(kinds.size());
-    for (std::size_t i = 0; i < body.size(); ++i) {
-        std::fill(row.begin(), row.end(), std::string());
-        for (const auto& [kind, count] : cells[i])
-            row[kind] = count;
-        table += body[i];
-        for (const std::string& cell : row)
-            table += "," + cell;
-        table += "\n";
-    }
-    return table;
-}
-
 // summary.csv and contact.png from the runs' records. 0 when every run of the sweep is done
 // and ok, 1 when some failed or are not done yet.
 int Merge(const fs::path& dir) {
@@ -445,7 +363,14 @@ int Merge(const fs::path& dir) {
         CommandLineError("cannot write " + (dir / "summary.csv").string() + ": " +
                          std::strerror(err));
     // The runs' series in one table, for a script that reads one file.
-    if (const std::string series = SeriesTable(records, dir); !series.empty())
+    std::vector<std::pair<std::size_t, std::string>> runSeries;
+    for (const json& r : records) {
+        const std::size_t run = r["run"].get<std::size_t>();
+        std::string text;
+        if (!ReadWholeFile((dir / "runs" / RunName(run) / "series.csv").string(), text))
+            runSeries.emplace_back(run, std::move(text));
+    }
+    if (const std::string series = MergeSeries(runSeries); !series.empty())
         if (int err = WriteFileAtomically((dir / "series.csv").string(), series))
             CommandLineError("cannot write " + (dir / "series.csv").string() + ": " +
                              std::strerror(err));

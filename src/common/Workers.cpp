@@ -1,5 +1,7 @@
 #include "common/Workers.h"
 
+#include "common/WholeFiles.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -308,11 +310,10 @@ int CpusOf(double quota, double period) {
     return std::max(1, int(std::ceil(quota / period)));
 }
 
-std::string ReadWord(const std::string& path) {
-    std::ifstream in(path);
-    std::string word;
-    in >> word;
-    return word;
+// The number a file of the cgroup file system holds; 0 where it cannot be read.
+double ReadNumber(const std::string& path) {
+    std::string text;
+    return ReadWholeFile(path, text) == 0 ? std::atof(text.c_str()) : 0.0;
 }
 
 } // namespace
@@ -359,8 +360,8 @@ int CgroupQuotaCpus(const std::string& root, const std::string& self) {
                 !std::ifstream(base + path + "/cpu.cfs_period_us"))
                 continue;
             walk(path, [&](const std::string& at) {
-                take(CpusOf(std::atof(ReadWord(base + at + "/cpu.cfs_quota_us").c_str()),
-                            std::atof(ReadWord(base + at + "/cpu.cfs_period_us").c_str())));
+                take(CpusOf(ReadNumber(base + at + "/cpu.cfs_quota_us"),
+                            ReadNumber(base + at + "/cpu.cfs_period_us")));
             });
             break;
         }
@@ -368,23 +369,14 @@ int CgroupQuotaCpus(const std::string& root, const std::string& self) {
     return least;
 }
 
-namespace {
-
-std::string WholeText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-} // namespace
-
 int CoreCount() {
     int cores = 0;
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof set, &set) == 0) cores = CPU_COUNT(&set);
     if (cores <= 0) cores = int(std::thread::hardware_concurrency());
-    const int quota = CgroupQuotaCpus("/sys/fs/cgroup", WholeText("/proc/self/cgroup"));
+    std::string self;
+    (void)ReadWholeFile("/proc/self/cgroup", self);
+    const int quota = CgroupQuotaCpus("/sys/fs/cgroup", self);
     if (quota > 0) cores = std::min(cores, quota);
     return std::max(1, cores);
 }

@@ -4,10 +4,12 @@
 
 #include "render/SceneRenderer.h"
 #include "ui/PaintBox.h"
+#include "ui/StartUp.h"
 #include "ui/main_f.h"
 
 // The window tests reach into the window's components.
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFrame>
@@ -80,6 +82,10 @@ protected:
     QStringList& messages_ = box_.messages;
 
     QString Write(const QString& name, const std::string& text) { return box_.Write(name, text); }
+    // The application set up as the window program sets it up (name, icon, Qt in Russian).
+    static void SetUpTheApplication() {
+        SetUpApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    }
     void Enter() { box_.Enter(); }
     void Leave() {
         TWindowSandbox::Close(form_);
