@@ -41,13 +41,14 @@ struct TProgram {
     int status = -1;
     QString out, err;
 };
-TProgram RunProgram(const QStringList& arguments, const QStringList& environment = {}) {
+TProgram RunProgram(const QString& program, const QStringList& arguments,
+                    const QStringList& environment) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString& e : environment)
         env.insert(e.section('=', 0, 0), e.section('=', 1));
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(GROWSIM_WINDOW_BINARY), arguments);
+    p.start(program, arguments);
     TProgram r;
     if (!p.waitForFinished(20000)) {
         p.kill();
@@ -58,6 +59,9 @@ TProgram RunProgram(const QStringList& arguments, const QStringList& environment
     r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
+}
+TProgram RunProgram(const QStringList& arguments, const QStringList& environment = {}) {
+    return RunProgram(QStringLiteral(GROWSIM_WINDOW_BINARY), arguments, environment);
 }
 
 } // namespace
@@ -194,6 +198,20 @@ private slots:
         QVERIFY(r.out.isEmpty());
         QVERIFY2(r.err.contains("growsim: неизвестный параметр «--bogus»; см. growsim --help\n"),
                  qPrintable(r.err));
+    }
+
+    // A want of memory in a handler that meets none on its own: the line, the message, exit 3;
+    // not an abort.
+    void aWantOfMemoryNoCommandMetEndsTheProgramWithStatus3() {
+        const TProgram r =
+            RunProgram(QStringLiteral(GROWSIM_GIVES_UP_BINARY), {}, {"QT_QPA_PLATFORM=offscreen"});
+        QCOMPARE(r.status, 3);
+        // Qt may say things of its own there too.
+        QCOMPARE(r.err.count(QStringLiteral("growsim:")), 1);
+        QVERIFY2(r.err.contains(QStringLiteral("growsim: недостаточно памяти\n")),
+                 qPrintable(r.err));
+        QCOMPARE(r.out,
+                 QStringLiteral("Недостаточно памяти, чтобы продолжать: growsim закрывается.\n"));
     }
 
     void theFileOnTheCommandLineOpensSeeded() {

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QStandardPaths>
@@ -22,6 +23,10 @@
 #include <QSvgRenderer>
 #include <QTimer>
 #include <QTranslator>
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
 
 // The icons live in a static library: their resource is registered by hand.
 static void InitIconResource() {
@@ -43,7 +48,7 @@ const char* const kHelp = R"(Использование: growsim [ФАЙЛ.chr] 
   --version            показать версию
   -h, --help           показать эту справку
 
-Код возврата 2: неверная командная строка.
+Код возврата 2: неверная командная строка; 3: недостаточно памяти.
 )";
 
 QString Quoted(const QString& text) {
@@ -64,6 +69,40 @@ TWindowCommandLine Printed(const QString& text) {
 }
 
 } // namespace
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        GiveUp(e);
+    }
+}
+
+void GiveUp(const std::exception& reason) {
+    static bool givingUp = false;
+    const bool memory = dynamic_cast<const std::bad_alloc*>(&reason) != nullptr;
+    const std::string why =
+        memory ? std::string("недостаточно памяти") : EscapeControls(reason.what());
+    std::fprintf(stderr, "growsim: %s\n", why.c_str());
+    std::fflush(stderr);
+    // The message needs a little memory, which the failed request has mostly left; a second
+    // want while it shows ends the program at once.
+    if (!givingUp && QCoreApplication::instance()) {
+        givingUp = true;
+        try {
+            QMessageBox box(
+                QMessageBox::Critical, QApplication::applicationName(),
+                memory
+                    ? QStringLiteral("Недостаточно памяти, чтобы продолжать: "
+                                     "growsim закрывается.")
+                    : QStringLiteral("growsim закрывается: %1").arg(QString::fromStdString(why)));
+            box.setTextFormat(Qt::PlainText);
+            box.exec();
+        } catch (...) {
+        }
+    }
+    std::_Exit(3);
+}
 
 void SetUpApplication(QApplication& app) {
     QApplication::setApplicationName(QStringLiteral("growsim"));

@@ -2,18 +2,31 @@
 // language, its command line, and where it keeps settings.ini.
 #pragma once
 
+#include <QApplication>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <memory>
 #include <string>
-
-class QApplication;
 
 namespace growsim {
 class TMainForm;
 }
 
 namespace growsim {
+
+// The window program's application. A want of memory (or a thread the system refuses) that no
+// command met on its own ends the program as it ends the runner: one line on standard error,
+// "growsim: недостаточно памяти", a message saying so, and exit status 3; never an abort.
+class TApplication final : public QApplication {
+public:
+    TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// What TApplication does then, and main() with what escapes outside the event loop: the line,
+// the message (once: not again from inside it) and exit status 3.
+[[noreturn]] void GiveUp(const std::exception& reason);
 
 // The application-wide parts: the name, the icon of every window and dialog, and Qt's own
 // dialogs and buttons in Russian.

@@ -1,8 +1,6 @@
 #include "ui/StartUp.h"
 #include "ui/main_f.h"
 
-#include <QApplication>
-
 #include <cstdio>
 
 using namespace growsim;
@@ -25,14 +23,18 @@ int main(int argc, char** argv) {
             arguments << QString::fromLocal8Bit(argv[i]);
         return Print(ParseWindowCommandLine(arguments));
     }
-    QApplication app(argc, argv);
-    SetUpApplication(app);
-    TWindowCommandLine line = ParseWindowCommandLine(QApplication::arguments());
-    if (!line.Run) return Print(line);
-    const auto form = StartWindow(line.Options, line.Error);
-    if (!form) {
-        line.ExitCode = 2;
-        return Print(line);
+    TApplication app(argc, argv);
+    try {
+        SetUpApplication(app);
+        TWindowCommandLine line = ParseWindowCommandLine(QApplication::arguments());
+        if (!line.Run) return Print(line);
+        const auto form = StartWindow(line.Options, line.Error);
+        if (!form) {
+            line.ExitCode = 2;
+            return Print(line);
+        }
+        return QApplication::exec();
+    } catch (const std::exception& e) {
+        GiveUp(e);
     }
-    return QApplication::exec();
 }
