@@ -16,6 +16,7 @@ for f in bin/growsim bin/growsim-cli share/applications/growsim.desktop \
          share/icons/hicolor/scalable/mimetypes/text-x-growsim-chromosome.svg \
          share/man/man1/growsim.1.gz share/man/man1/growsim-cli.1.gz \
          share/doc/growsim/README.md share/doc/growsim/file-format.md share/doc/growsim/sweeps.md \
+         share/doc/growsim/copyright share/doc/growsim/changelog.gz \
          share/growsim/slurm/sweep.sbatch \
          share/growsim/examples/plant.chr share/growsim/examples/algae-cp1251.chr; do
   [[ -s $u/$f ]] || fail "missing $f"
@@ -47,6 +48,16 @@ XDG_DATA_DIRS=$u/share update-mime-database "$u/share/mime"
 found=$(XDG_DATA_DIRS=$u/share XDG_DATA_HOME=$root/nothing "$lookup" colony.chr)
 [[ $(sed -n 1p <<<"$found") == text/x-growsim-chromosome ]] || fail "*.chr is: $found"
 [[ $(sed -n 2p <<<"$found") == text-x-growsim-chromosome ]] || fail "icon: $found"
+
+# The changelog's newest entry is this version's, and the copyright file is in Debian's format.
+if command -v dpkg-parsechangelog >/dev/null; then
+  zcat "$u/share/doc/growsim/changelog.gz" > "$root/changelog"
+  [[ $(dpkg-parsechangelog -l "$root/changelog" -S Version) == "$version" ]] ||
+    fail "the changelog's newest entry is not version $version"
+fi
+head -1 "$u/share/doc/growsim/copyright" |
+  grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "copyright is not in Debian's format"
 
 # The man pages render without a warning.
 for page in growsim growsim-cli; do

@@ -5,9 +5,12 @@
 #include <QImage>
 #include <QSvgRenderer>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <unistd.h>
 
 using namespace growsim;
@@ -169,4 +172,54 @@ TEST(CliPngTest, ThePlotIsAPictureOfTheSeries) {
     EXPECT_NE(text.find("LEAF"), std::string::npos); // the legend names the chromosome
     QSvgRenderer renderer(QString::fromStdString(svg));
     EXPECT_TRUE(renderer.isValid());
+}
+
+// The contact sheet fits each run's picture to its cell, or shows them all at one scale when the
+// plan asks: a young colony then takes less of its cell than an old one, by the ratio of the
+// pictures' scales, which each run's record keeps.
+TEST(CliPngTest, TheContactSheetShowsSizesAtOneScaleWhenAsked) {
+    const std::filesystem::path base =
+        std::filesystem::path(WriteTemp("sheet.chr", "")).parent_path();
+    const std::string chr = (base / "sheet.chr").string();
+    std::filesystem::copy_file(std::filesystem::path(GROWSIM_SOURCE_DIR) / "examples" / "plant.chr",
+                               chr, std::filesystem::copy_options::overwrite_existing);
+    const std::string plan = R"({"files": [")" + chr + R"("], "cycles": [40, 400],
+        "max_bodies": [0], "outputs": ["png"], "size": "120x90", "fit": true)";
+    // The width of what is drawn in a cell's 240x180 box: its columns that are not all the
+    // sheet's white, as a share of the box's.
+    auto covered = [](const QImage& sheet, int cell) {
+        const int x0 = 6 + cell * 246, y0 = 18 + 6;
+        int first = 240, last = -1;
+        for (int x = 0; x < 240; ++x)
+            for (int y = y0; y < y0 + 180; ++y)
+                if (sheet.pixel(x0 + x, y) != qRgb(255, 255, 255)) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        return last < first ? 0.0 : double(last - first + 1) / 240.0;
+    };
+    std::map<std::string, QImage> sheets;
+    double scales[2] = {0, 0};
+    for (const char* scale : {"each", "common"}) {
+        const std::filesystem::path out = base / (std::string("sheet-") + scale);
+        std::filesystem::remove_all(out);
+        const std::string file = (base / (std::string(scale) + ".json")).string();
+        std::ofstream(file) << plan + ", \"contact_scale\": \"" + scale + "\"}";
+        CliResult r = RunCli("sweep '" + file + "' --out '" + out.string() + "'");
+        ASSERT_EQ(r.status, 0) << r.err;
+        sheets[scale] = QImage(QString::fromStdString((out / "contact.png").string()));
+        ASSERT_FALSE(sheets[scale].isNull());
+        for (int run = 0; run < 2; ++run) {
+            const auto record = nlohmann::json::parse(
+                ReadAll(out / "runs" / (run == 0 ? "000000" : "000001") / "run.json"));
+            scales[run] = record.at("picture_scale").get<double>();
+        }
+        std::filesystem::remove(file);
+    }
+    ASSERT_GT(scales[0], 2.0 * scales[1]); // the young colony drawn larger
+    EXPECT_GT(covered(sheets["each"], 0), 0.99);
+    EXPECT_GT(covered(sheets["each"], 1), 0.99);
+    EXPECT_GT(covered(sheets["common"], 1), 0.99);
+    const double ratio = scales[1] / scales[0];
+    EXPECT_NEAR(covered(sheets["common"], 0), ratio, 0.02);
 }

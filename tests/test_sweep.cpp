@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -190,6 +191,40 @@ TEST_F(SweepTest, APlansRunsAreTheRunnersOwn) {
     EXPECT_EQ(Timeless("out"), timeless);
 }
 
+// A plan that varies all five lists: its runs are the whole product, files outermost, then
+// start, cycles, energy and max_bodies, each the very run `growsim-cli run` makes of its values.
+TEST_F(SweepTest, EveryListVariedAtOnceMakesTheWholeProductInOrder) {
+    Write("two.chr", "PART Stem {\nTHRESHOLD 30\nCHILD PART=Leaf ANGLE=40\nCHILD PART=Stem\n}\n"
+                     "PART Leaf {\nTHRESHOLD 20\nCHILD PART=Stem ANGLE=-25\nCHILD PART=Leaf\n}\n");
+    Write("plan.json", R"({"files": ["plant.chr", "two.chr"], "start": [null, "Leaf"],
+                           "cycles": [30, 60], "energy": [20, 50], "max_bodies": [0, 3]})");
+    CliResult r = RunCli("sweep " + Q("plan.json") + " --out " + Q("out") + " --jobs 4");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto rows = Summary("out");
+    ASSERT_EQ(rows.size(), 33u);
+    std::size_t run = 0;
+    for (const char* file : {"plant.chr", "two.chr"})
+        for (const char* start : {"", "Leaf"})
+            for (const char* cycles : {"30", "60"})
+                for (const char* energy : {"20", "50"})
+                    for (const char* bodies : {"0", "3"}) {
+                        const auto& row = rows[run + 1];
+                        EXPECT_EQ(std::vector<std::string>(row.begin(), row.begin() + 7),
+                                  (std::vector<std::string>{std::to_string(run), file, start,
+                                                            cycles, energy, bodies, "ok"}));
+                        CliResult alone =
+                            RunCli("run " + Q(file) +
+                                   (*start ? std::string(" --start ") + start : "") + " --cycles " +
+                                   cycles + " --energy " + energy + " --max-bodies " + bodies);
+                        ASSERT_EQ(alone.status, 0) << alone.err;
+                        EXPECT_EQ("cycles=" + row[7] + " bodies=" + row[8] + " active=" + row[9] +
+                                      " points=" + row[10] + " limit=" + row[11] + "\n",
+                                  alone.out)
+                            << "run " << run;
+                        ++run;
+                    }
+}
+
 // A run that fails is recorded with its message; the others go on; the status says so.
 TEST_F(SweepTest, AFailedRunIsRecordedAndTheSweepGoesOn) {
     Write("plan.json", R"({"files": ["bad.chr", "colony.chr"], "cycles": [5],
@@ -342,10 +377,29 @@ TEST_F(SweepTest, AKilledSweepResumesFromItsCheckpoints) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     ASSERT_FALSE(fs::exists(dir_ / "killed" / "runs" / "000000" / "run.json"));
+    // The killed part says when it started; made to have started 40 s before its checkpoint,
+    // after parts of 7 s before it, it counts 47 s into the run's time.
+    const fs::path part = dir_ / "killed" / "runs" / "000000" / ".part.json";
+    auto started = nlohmann::json::parse(ReadAll(part));
+    ASSERT_EQ(started["before"], 0.0);
+    struct stat written {};
+    ASSERT_EQ(::stat(checkpoint.c_str(), &written), 0);
+    started["started"] = double(written.st_mtim.tv_sec) - 40.0;
+    started["before"] = 7.0;
+    Write("killed/runs/000000/.part.json", started.dump());
+    const auto restarted = std::chrono::steady_clock::now();
     CliResult again = RunCli("sweep " + Q("plan.json") + " --out " + Q("killed"));
     ASSERT_EQ(again.status, 0) << again.err;
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - restarted).count();
     const auto record = nlohmann::json::parse(ReadAll(dir_ / "killed/runs/000000/run.json"));
     EXPECT_EQ(record["resumed"], true); // from its checkpoint, not from cycle 0
+    EXPECT_GE(record["seconds"].get<double>(), 47.0);
+    EXPECT_LE(record["seconds"].get<double>(), 48.0 + took + 0.01);
+    EXPECT_FALSE(fs::exists(part));
+    EXPECT_LE(nlohmann::json::parse(ReadAll(dir_ / "killed/runs/000001/run.json"))["seconds"]
+                  .get<double>(),
+              took + 0.01); // started anew
     for (const char* run : {"000000", "000001"}) {
         EXPECT_EQ(ReadAll(dir_ / "killed/runs" / run / "dump.json"),
                   ReadAll(dir_ / "straight/runs" / run / "dump.json"))
@@ -521,6 +575,16 @@ TEST_F(SweepTest, ARunResumedFromItsStateEndsWhereItWouldHave) {
         EXPECT_EQ(resumed.out, full.out);
         EXPECT_EQ(ReadAll(dir_ / "resumed.json"), ReadAll(dir_ / "full.json")) << "from " << at;
     }
+    // A run of 400 cycles whose last checkpoint is of cycle 300 (as a killed run leaves it):
+    // resumed without --cycles, it goes on to the count the state keeps.
+    ASSERT_EQ(
+        RunCli(common + " --checkpoint " + Q("short.gstate") + " --checkpoint-every 150").status,
+        0);
+    ASSERT_NE(ReadAll(dir_ / "short.gstate").find("\"cycle\":300"), std::string::npos);
+    CliResult rest = RunCli("resume " + Q("short.gstate") + " --dump " + Q("rest.json"));
+    ASSERT_EQ(rest.status, 0) << rest.err;
+    EXPECT_EQ(rest.out, full.out);
+    EXPECT_EQ(ReadAll(dir_ / "rest.json"), ReadAll(dir_ / "full.json"));
     // Stopped by the body limit in the very cycle of its last checkpoint: resumed, it stays.
     CliResult limited =
         RunCli("run " + Q("population.chr") + " --energy 200 --max-bodies 30 " +

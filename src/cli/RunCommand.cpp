@@ -226,6 +226,18 @@ public:
     TView Fitted() const {
         return FitView(Task(), o_.Width, o_.Height);
     }
+    // The view a picture of the state now is drawn in.
+    TView PictureView() const {
+        TView view;
+        view.Width = o_.Width;
+        view.Height = o_.Height;
+        view.Scale = o_.Scale;
+        if (fixedView_)
+            view = *fixedView_;
+        else if (o_.Fit)
+            view = Fitted();
+        return view;
+    }
 #endif
 
     void Cycles() {
@@ -281,6 +293,11 @@ public:
                 j["points"] = r.Points;
                 j["limit"] = r.Limit ? "yes" : "no";
                 j["stop"] = StopName(r.Stop);
+#if GROWSIM_HAVE_RENDER
+                // The --png picture's pixels per unit of length, so that pictures of several
+                // runs can be shown at one scale.
+                if (o_.Png) j["picture_scale"] = PictureView().Scale;
+#endif
                 return sink(j.dump(2) + "\n");
             });
         }
@@ -333,14 +350,7 @@ private:
     void Picture([[maybe_unused]] const char* option, [[maybe_unused]] const std::string& path,
                  [[maybe_unused]] TOutputFile* prepared) const {
 #if GROWSIM_HAVE_RENDER
-        TView view;
-        view.Width = o_.Width;
-        view.Height = o_.Height;
-        view.Scale = o_.Scale;
-        if (fixedView_)
-            view = *fixedView_;
-        else if (o_.Fit)
-            view = Fitted();
+        const TView view = PictureView();
         TDrawSettings draw = DrawSettingsOf(settings_);
         draw.UseWire = o_.Wire || settings_.UseWire;
         draw.ShowDirection = o_.Directions || settings_.ShowDirection;

@@ -31,6 +31,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <iostream>
@@ -38,6 +39,7 @@
 #include <set>
 #include <sys/file.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -53,10 +55,13 @@ constexpr const char* kRunFile = "run.json";
 constexpr const char* kCheckpointFile = "checkpoint.gstate";
 constexpr const char* kResultFile = ".result.json";  // the run's own record of its end
 constexpr const char* kPlanFile = "sweep-plan.json"; // the plan the folder's runs are of
+// When the run's present part started, and the seconds of the parts before it up to the
+// checkpoint it goes on from.
+constexpr const char* kPartFile = ".part.json";
 
 // The columns of summary.csv, each a key of a run's record.
 // The table's columns; new ones go at the end. "resumed": the run went on from a checkpoint
-// of a sweep stopped before ("seconds" then counts the last part alone).
+// of a sweep stopped before ("seconds" then counts its parts up to that checkpoint too).
 constexpr const char* kRecordKeys[] = {"run",        "file",   "start",      "cycles",  "energy",
                                        "max_bodies", "status", "cycles_run", "bodies",  "active",
                                        "points",     "limit",  "seconds",    "message", "resumed"};
@@ -115,15 +120,45 @@ bool EndedOk(const fs::path& dir) {
     return record.is_object() && record.contains("status") && record["status"] == "ok";
 }
 
+// Seconds since the epoch, as file times count them.
+double WallSeconds(const timespec& t) {
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+double WallNow() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return WallSeconds(now);
+}
+
+// The seconds the run's earlier parts took to reach the checkpoint it now goes on from: a part
+// stopped after it wrote the checkpoint counts up to the checkpoint's time, and one that wrote
+// none adds nothing (its work is done again). 0 for a run that starts from cycle 0.
+double SecondsBefore(const fs::path& dir, bool resume) {
+    std::string text;
+    struct stat checkpoint {};
+    if (!resume || ReadWholeFile((dir / kPartFile).string(), text) ||
+        ::stat((dir / kCheckpointFile).c_str(), &checkpoint) != 0)
+        return 0.0;
+    const json part = ParseRecord(text);
+    if (!part.is_object() || !part.contains("started") || !part["started"].is_number() ||
+        !part.contains("before") || !part["before"].is_number())
+        return 0.0;
+    const double started = part["started"].get<double>(), before = part["before"].get<double>();
+    if (!(before >= 0.0 && before < 1e12)) return 0.0;
+    const double written = WallSeconds(checkpoint.st_mtim);
+    return written > started && written - started < 1e12 ? before + (written - started) : before;
+}
+
 // A run under way: its process and where its two outputs go.
 struct TChild {
     pid_t Pid;
     TRunValues Values;
     fs::path Dir;
     std::chrono::steady_clock::time_point Started;
-    bool Resumed; // from the checkpoint a killed sweep left
-    bool Killed;  // for running past the time limit
-    int Lock;     // the run's lock, held while it runs; -1: none could be taken
+    double Before; // seconds of the parts before this one (SecondsBefore)
+    bool Resumed;  // from the checkpoint a killed sweep left
+    bool Killed;   // for running past the time limit
+    int Lock;      // the run's lock, held while it runs; -1: none could be taken
 };
 
 // The run's lock, taken before it starts and held until its record is written, so that two
@@ -218,10 +253,13 @@ void Finish(json& r, int status, const std::string& result, const std::string& e
             r["points"] = end.at("points").get<std::int64_t>();
             r["limit"] = end.at("limit").get<std::string>();
             r["stop"] = end.at("stop").get<std::string>();
+            if (end.contains("picture_scale") && end["picture_scale"].is_number())
+                r["picture_scale"] = end["picture_scale"];
             r["status"] = "ok";
             r["message"] = "";
         } catch (const json::exception&) {
-            for (const char* key : {"cycles_run", "bodies", "active", "points", "limit", "stop"})
+            for (const char* key :
+                 {"cycles_run", "bodies", "active", "points", "limit", "stop", "picture_scale"})
                 r.erase(key);
             r["status"] = "failed";
             r["message"] = "the run wrote no record of its end";
@@ -244,10 +282,14 @@ std::string FieldText(const json& v) {
 }
 
 #if GROWSIM_HAVE_RENDER
-// Every run's final picture in a grid, each under its number and the values that vary.
-bool ContactSheet(const std::vector<json>& records, const fs::path& dir, QByteArray& png) {
+// Every run's final picture in a grid, each under its number and the values that vary: each
+// fitted to its cell, or (`common`) all at the one scale that fits the largest colony, so that
+// sizes compare. The sheet's first line says which.
+bool ContactSheet(const std::vector<json>& records, const fs::path& dir, bool common,
+                  QByteArray& png) {
     struct TCell {
         QImage Picture;
+        double Scale = 0.0; // the picture's pixels per unit of length; 0: not known
         QString Label;
     };
     std::vector<TCell> cells;
@@ -266,6 +308,10 @@ bool ContactSheet(const std::vector<json>& records, const fs::path& dir, QByteAr
         cell.Picture =
             QImage(QString::fromStdString((dir / "runs" / RunName(index) / "final.png").string()));
         any = any || !cell.Picture.isNull();
+        if (r.contains("picture_scale") && r["picture_scale"].is_number()) {
+            const double scale = r["picture_scale"].get<double>();
+            if (scale > 0.0 && std::isfinite(scale)) cell.Scale = scale;
+        }
         QString label = QString::fromStdString(RunName(index));
         for (const char* key : varying)
             label += QString(" %1=%2").arg(key, QString::fromStdString(FieldText(r[key])));
@@ -274,36 +320,63 @@ bool ContactSheet(const std::vector<json>& records, const fs::path& dir, QByteAr
         cells.push_back(std::move(cell));
     }
     if (!any) return false;
-    constexpr int kThumb = 240, kLabel = 46, kGap = 6; // three lines of label
-    const int columns = int(std::ceil(std::sqrt(double(cells.size()))));
-    const int rows = int((cells.size() + std::size_t(columns) - 1) / std::size_t(columns));
+    constexpr int kThumb = 240, kLabel = 46, kGap = 6, kTitle = 18; // three lines of label
     int thumbH = 0;
     for (const TCell& c : cells)
         if (!c.Picture.isNull())
             thumbH = std::max(thumbH, c.Picture.height() * kThumb / std::max(1, c.Picture.width()));
     thumbH = std::clamp(thumbH, 1, kThumb * 2);
+    // One scale: the sheet's pixels per unit of length at which every picture fits its cell.
+    double unit = 0.0;
+    if (common)
+        for (const TCell& c : cells)
+            if (!c.Picture.isNull() && c.Scale > 0.0) {
+                const double fits = c.Scale * std::min(double(kThumb) / c.Picture.width(),
+                                                       double(thumbH) / c.Picture.height());
+                unit = unit == 0.0 ? fits : std::min(unit, fits);
+            }
+    const int columns = int(std::ceil(std::sqrt(double(cells.size()))));
+    const int rows = int((cells.size() + std::size_t(columns) - 1) / std::size_t(columns));
     const int cellW = kThumb + kGap, cellH = thumbH + kLabel + kGap;
-    QImage sheet(columns * cellW + kGap, rows * cellH + kGap, QImage::Format_RGB32);
+    QImage sheet(columns * cellW + kGap, kTitle + rows * cellH + kGap, QImage::Format_RGB32);
     if (sheet.isNull()) return false;
     sheet.fill(Qt::white);
     QPainter painter(&sheet);
     QFont font = painter.font();
     font.setPixelSize(11);
     painter.setFont(font);
+    painter.setPen(Qt::black);
+    const QString title =
+        unit > 0.0
+            ? QStringLiteral("One scale: 100 units of length = %1 px").arg(100.0 * unit, 0, 'g', 3)
+            : QStringLiteral("Each picture fitted to its cell (sizes do not compare)");
+    painter.drawText(QRect(kGap, 2, sheet.width() - 2 * kGap, kTitle - 2),
+                     Qt::AlignLeft | Qt::AlignVCenter, title);
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const int x = kGap + int(i % std::size_t(columns)) * cellW;
-        const int y = kGap + int(i / std::size_t(columns)) * cellH;
+        const int y = kTitle + kGap + int(i / std::size_t(columns)) * cellH;
         const QRect box(x, y, kThumb, thumbH);
+        QString label = cells[i].Label;
         if (cells[i].Picture.isNull()) {
             painter.fillRect(box, QColor(220, 220, 220));
         } else {
+            QSize size = box.size();
+            if (unit > 0.0 && cells[i].Scale > 0.0) {
+                const double by = unit / cells[i].Scale;
+                size = QSize(std::max(1, int(std::lround(cells[i].Picture.width() * by))),
+                             std::max(1, int(std::lround(cells[i].Picture.height() * by))))
+                           .boundedTo(box.size());
+            } else if (unit > 0.0) {
+                label += QStringLiteral(" (own scale)");
+            }
             const QImage thumb =
-                cells[i].Picture.scaled(box.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            painter.drawImage(x + (kThumb - thumb.width()) / 2, y, thumb);
+                cells[i].Picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            // At one scale a picture lies at its cell's centre, as its colony lies in it.
+            const int top = unit > 0.0 ? y + (thumbH - thumb.height()) / 2 : y;
+            painter.drawImage(x + (kThumb - thumb.width()) / 2, top, thumb);
         }
-        painter.setPen(Qt::black);
         painter.drawText(QRect(x, y + thumbH + 2, kThumb, kLabel - 2),
-                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, cells[i].Label);
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, label);
     }
     painter.end();
     return EncodePng(sheet, png);
@@ -377,8 +450,16 @@ int Merge(const fs::path& dir) {
 #if GROWSIM_HAVE_RENDER
     {
         const auto application = OffscreenApplication(); // the labels' text
+        // The scale its plan asks for, as the folder keeps the plan.
+        std::string planText;
+        bool common = false;
+        if (!ReadWholeFile((dir / kPlanFile).string(), planText)) {
+            const json plan = ParseRecord(planText);
+            common = plan.is_object() && plan.contains("contact_scale") &&
+                     plan["contact_scale"] == "common";
+        }
         QByteArray png;
-        if (ContactSheet(records, dir, png)) {
+        if (ContactSheet(records, dir, common, png)) {
             if (int err =
                     WriteFileAtomically((dir / "contact.png").string(),
                                         std::string_view(png.constData(), std::size_t(png.size()))))
@@ -470,12 +551,19 @@ int SweepCommand(const TSweepOptions& o) {
                 continue;
             }
             const bool resume = plan.CheckpointEvery > 0 && fs::exists(dir / kCheckpointFile);
+            const double before = SecondsBefore(dir, resume);
+            json part;
+            part["started"] = WallNow();
+            part["before"] = before;
+            if (int err = WriteFileAtomically((dir / kPartFile).string(), part.dump() + "\n"))
+                CommandLineError("cannot write " + (dir / kPartFile).string() + ": " +
+                                 std::strerror(err));
             const pid_t pid = Spawn(RunArguments(plan, v, dir, threads, resume), dir / ".run.out",
                                     dir / ".run.err");
             if (pid < 0)
                 CommandLineError(std::string("cannot start a run: ") + std::strerror(errno));
-            running.emplace(
-                pid, TChild{pid, v, dir, std::chrono::steady_clock::now(), resume, false, lock});
+            running.emplace(pid, TChild{pid, v, dir, std::chrono::steady_clock::now(), before,
+                                        resume, false, lock});
         }
         if (running.empty()) continue; // every run left was another sweep's
         int status = 0;
@@ -489,6 +577,7 @@ int SweepCommand(const TSweepOptions& o) {
         const TChild child = it->second;
         running.erase(it);
         const double seconds =
+            child.Before +
             std::chrono::duration<double>(std::chrono::steady_clock::now() - child.Started).count();
         std::string resultText, stderrText;
         (void)ReadWholeFile((child.Dir / kResultFile).string(), resultText);
@@ -505,7 +594,8 @@ int SweepCommand(const TSweepOptions& o) {
         Finish(record, status, resultText, stderrText, seconds);
         const bool timedOut = child.Killed;
         if (timedOut) {
-            for (const char* key : {"cycles_run", "bodies", "active", "points", "limit", "stop"})
+            for (const char* key :
+                 {"cycles_run", "bodies", "active", "points", "limit", "stop", "picture_scale"})
                 record.erase(key);
             record["status"] = "timeout";
             record["message"] =
@@ -520,7 +610,10 @@ int SweepCommand(const TSweepOptions& o) {
         fs::remove(child.Dir / ".run.err", ec);
         fs::remove(child.Dir / kResultFile, ec);
         // A run stopped for its time goes on from its checkpoint when it is run again.
-        if (!timedOut) fs::remove(child.Dir / kCheckpointFile, ec);
+        if (!timedOut) {
+            fs::remove(child.Dir / kCheckpointFile, ec);
+            fs::remove(child.Dir / kPartFile, ec);
+        }
         if (child.Lock >= 0) ::close(child.Lock);
         allOk = allOk && record["status"] == "ok";
         ++finished;

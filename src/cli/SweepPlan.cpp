@@ -90,6 +90,7 @@ json PlanRecord(const TPlan& plan) {
     r["checkpoint_every"] = plan.CheckpointEvery;
     // Only where set, so that a folder made before the key existed takes its plan still.
     if (plan.Every != 1) r["every"] = plan.Every;
+    if (plan.CommonScale) r["contact_scale"] = "common";
     return r;
 }
 
@@ -192,6 +193,12 @@ TPlan ReadPlan(const std::string& path) {
             plan.CheckpointEvery = WholeNumber(key, value, path, 1);
         } else if (key == "run_timeout") {
             plan.RunTimeout = WholeNumber(key, value, path, 1);
+        } else if (key == "contact_scale") {
+            const std::string scale = text_(key)(value);
+            if (scale != "each" && scale != "common")
+                BadPlan(path,
+                        "\"contact_scale\" takes \"each\" or \"common\", not \"" + scale + "\"");
+            plan.CommonScale = scale == "common";
         } else {
             BadPlan(path, "unknown key \"" + key + "\"");
         }

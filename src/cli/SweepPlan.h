@@ -34,6 +34,7 @@ struct TPlan {
     std::int64_t Every = 1; // cycles between the series' rows and the frames
     std::int64_t CheckpointEvery = 0;
     std::int64_t RunTimeout = 0; // seconds a run may take; 0: no limit
+    bool CommonScale = false;    // the contact sheet at one scale, not each picture fitted
 
     // The product of the lists' lengths; 0 where it passes kMaxRuns.
     std::size_t RunCount() const {
