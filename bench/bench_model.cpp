@@ -103,7 +103,18 @@ void BM_StepWindowEnergy(benchmark::State& state) {
 // Cycles of the population at `bodies` bodies on `threads` threads (0: all cores). Each run
 // starts from a copy of the same colony and takes the same cycles, so every thread count does
 // the very same work.
+void RunPopulation(benchmark::State& state, bool lineage);
 void BM_Population(benchmark::State& state) {
+    RunPopulation(state, false);
+}
+#if __has_include("model/Lineage.h")
+// The same with the family tree kept, as --lineage and the window keep it.
+void BM_PopulationWithLineage(benchmark::State& state) {
+    RunPopulation(state, true);
+}
+#endif
+
+void RunPopulation(benchmark::State& state, [[maybe_unused]] bool lineage) {
     const std::size_t bodies = std::size_t(state.range(0));
     const int threads = int(state.range(1));
     const TTask& population = Population(bodies); // grown on all cores
@@ -116,6 +127,9 @@ void BM_Population(benchmark::State& state) {
     }
 #endif
     auto task = CopyBodies(population);
+#if __has_include("model/Lineage.h")
+    if (lineage) task->KeepLineage();
+#endif
     const double energy = PopulationEnergy(bodies);
     double points = 0, seconds = 0, news = 0;
     std::size_t divisions = 0;
@@ -189,6 +203,14 @@ BENCHMARK(BM_Population)
     ->Iterations(40)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+#if __has_include("model/Lineage.h")
+BENCHMARK(BM_PopulationWithLineage)
+    ->ArgNames({"bodies", "threads"})
+    ->ArgsProduct({{100000, 1000000}, {1, 0}})
+    ->Iterations(40)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+#endif
 BENCHMARK(BM_Step)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepWindowEnergy)
     ->Arg(100)

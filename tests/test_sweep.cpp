@@ -86,19 +86,24 @@ std::string Nulls(int n) {
 
 // Every run in index order (files outermost, then cycles, then energy), each the very run that
 // `growsim-cli run` makes of its values; the sheet; and nothing done twice.
-// "every" thins the series as --every does, and "csv" writes each run's bodies as --csv.
-TEST_F(SweepTest, APlanKeepsTheSeriesEveryKCyclesAndTheBodies) {
+// "every" thins the series as --every does, "csv" writes each run's bodies as --csv, and
+// "lineage" its family tree as --lineage does, the table and the tree.
+TEST_F(SweepTest, APlanKeepsTheSeriesEveryKCyclesTheBodiesAndTheTree) {
     Write("plan.json", "{\"files\": [\"plant.chr\"], \"cycles\": [150], \"max_bodies\": [0],"
-                       " \"outputs\": [\"series\", \"csv\"], \"every\": 25}");
+                       " \"outputs\": [\"series\", \"csv\", \"lineage\"], \"every\": 25}");
     CliResult r = RunCli("sweep " + Q("plan.json") + " --out " + Q("out"));
     ASSERT_EQ(r.status, 0) << r.err;
     CliResult alone = RunCli("run " + Q("plant.chr") + " --cycles 150 --max-bodies 0 --every 25" +
-                             " --series " + Q("alone.csv") + " --csv " + Q("bodies.csv"));
+                             " --series " + Q("alone.csv") + " --csv " + Q("bodies.csv") +
+                             " --lineage " + Q("tree.csv") + " --lineage " + Q("tree.nwk"));
     ASSERT_EQ(alone.status, 0) << alone.err;
     const fs::path run = dir_ / "out" / "runs" / "000000";
     EXPECT_EQ(ReadAll(run / "series.csv"), ReadAll(dir_ / "alone.csv"));
     EXPECT_EQ(CsvRows(ReadAll(run / "series.csv")).size(), 8u); // the header, 0, 25, ..., 150
     EXPECT_EQ(ReadAll(run / "bodies.csv"), ReadAll(dir_ / "bodies.csv"));
+    EXPECT_EQ(ReadAll(run / "lineage.csv"), ReadAll(dir_ / "tree.csv"));
+    EXPECT_EQ(ReadAll(run / "lineage.nwk"), ReadAll(dir_ / "tree.nwk"));
+    EXPECT_GT(CsvRows(ReadAll(run / "lineage.csv")).size(), 2u);
     Write("bad.json", "{\"files\": [\"plant.chr\"], \"every\": 0}");
     EXPECT_EQ(RunCli("sweep " + Q("bad.json") + " --out " + Q("bad")).status, 2);
 }
@@ -549,6 +554,28 @@ TEST_F(SweepTest, AVersionOneStateIsReadForGood) {
     CliResult written = RunCli("run examples/plant.chr --cycles 150 --checkpoint-every 150 "
                                "--checkpoint " +
                                    Q("now.gstate") + " --series /dev/null",
+                               inSource);
+    ASSERT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(ReadAll(dir_ / "now.gstate"), ReadAll(fixture))
+        << "the state format changed: raise its version, and keep reading this file";
+}
+
+// A state of version 2, with its family tree, as this build writes it: read for good, as the
+// version before it is.
+TEST_F(SweepTest, AVersionTwoStateIsReadForGood) {
+    const std::string fixture = GROWSIM_SOURCE_DIR "/tests/data/state-v2.gstate";
+    CliResult resumed =
+        RunCli("resume '" + fixture + "' --cycles 400 --dump - --lineage " + Q("resumed.csv"));
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    const std::string inSource = "cd '" GROWSIM_SOURCE_DIR "' &&";
+    CliResult straight = RunCli(
+        "run examples/plant.chr --cycles 400 --dump - --lineage " + Q("straight.csv"), inSource);
+    ASSERT_EQ(straight.status, 0) << straight.err;
+    EXPECT_EQ(resumed.out, straight.out);
+    EXPECT_EQ(ReadAll(dir_ / "resumed.csv"), ReadAll(dir_ / "straight.csv"));
+    CliResult written = RunCli("run examples/plant.chr --cycles 150 --checkpoint-every 150 "
+                               "--checkpoint " +
+                                   Q("now.gstate") + " --series /dev/null --lineage /dev/null",
                                inSource);
     ASSERT_EQ(written.status, 0) << written.err;
     EXPECT_EQ(ReadAll(dir_ / "now.gstate"), ReadAll(fixture))

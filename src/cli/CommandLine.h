@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace growsim {
 
@@ -23,6 +24,7 @@ struct TRunOptions {
     std::optional<std::int64_t> MaxBodies;
     std::int64_t MaxPoints = 0; // 0: no limit
     std::optional<std::string> Settings, Dump, Png, Frames, Csv, Series, Plot, Result;
+    std::vector<std::string> Lineage; // --lineage, each a file of its own (.nwk: the tree)
     int Width = 800, Height = 600;
     double Scale = 1.0;
     bool Wire = false, Directions = false, Progress = false, Fit = false;

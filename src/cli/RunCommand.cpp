@@ -3,6 +3,7 @@
 #include "cli/ChromosomeTable.h"
 #include "cli/CommandLine.h"
 #include "cli/DumpWriters.h"
+#include "cli/LineageWriters.h"
 #include "common/IniFile.h"
 #include "common/Settings.h"
 #include "common/TextEncoding.h"
@@ -27,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <iostream>
 #include <sys/resource.h>
@@ -85,7 +87,13 @@ TLoaded ResumeOrExit(const std::string& path, TRandom& random = ProcessRandom())
 // an error that could have been seen at its start. "-" is standard output.
 struct TOutputs {
     TOutputFile Dump, Csv, Png, Series, Plot, Checkpoint, Result;
+    std::deque<TOutputFile> Lineage; // by --lineage, in order; unused for "-"
 };
+
+// A --lineage path that asks for the tree rather than the table.
+bool IsNewick(const std::string& path) {
+    return UpperCase(std::filesystem::path(path).extension().string()) == ".NWK";
+}
 
 void Prepare(TOutputFile& file, const std::string& option, const std::string& path) {
     if (path.empty()) CommandLineError(option + ": empty path");
@@ -126,6 +134,10 @@ TOutputs PrepareOutputs(const TRunOptions& o) {
             CommandLineError("--frames: cannot write into " + dir);
     }
     if (o.Dump && *o.Dump != "-") Prepare(out.Dump, "--dump", *o.Dump);
+    for (const std::string& path : o.Lineage) {
+        out.Lineage.emplace_back();
+        if (path != "-") Prepare(out.Lineage.back(), "--lineage", path);
+    }
     if (o.Checkpoint) Prepare(out.Checkpoint, "--checkpoint", *o.Checkpoint);
     if (o.Result) Prepare(out.Result, "--result", *o.Result);
     return out;
@@ -204,6 +216,8 @@ public:
         limits.Cycles = s.Cycles;
         run_->SetLimits(limits);
         if (o.Series || o.Plot) run_->KeepSeries(std::move(series));
+        // The tree from the start (a state's from where it stands, unless it kept one).
+        if (!o.Lineage.empty()) run_->Task().KeepLineage();
         if (o.Checkpoint)
             run_->SetCheckpoint(o.CheckpointEvery, [this](const TRun&) { Checkpoint(); });
     }
@@ -283,6 +297,13 @@ public:
             });
         }
         if (o_.Plot) Plot();
+        for (std::size_t i = 0; i < o_.Lineage.size(); ++i) {
+            const std::string& path = o_.Lineage[i];
+            Text("--lineage", path, outputs_.Lineage[i], [&](const TSink& sink) {
+                return IsNewick(path) ? WriteLineageNewick(Task(), sink)
+                                      : WriteLineageCsv(Task(), loaded_.Names, sink);
+            });
+        }
         if (o_.Result) {
             Text("--result", *o_.Result, outputs_.Result, [&](const TSink& sink) {
                 const TResult r = Result();
@@ -307,7 +328,8 @@ public:
     // output.
     void Summary() const {
         if ((o_.Dump && *o_.Dump == "-") || (o_.Csv && *o_.Csv == "-") ||
-            (o_.Series && *o_.Series == "-"))
+            (o_.Series && *o_.Series == "-") ||
+            std::count(o_.Lineage.begin(), o_.Lineage.end(), std::string("-")) > 0)
             return;
         const TResult r = Result();
         std::cout << "cycles=" << r.Cycles << " bodies=" << r.Bodies << " active=" << r.Active

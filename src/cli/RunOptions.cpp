@@ -19,6 +19,7 @@ namespace {
 
 enum class TKind {
     Value,    // takes a value
+    Values,   // takes a value, and may be given again
     Flag,     // given or not
     HelpOnly, // a line of the help text that is no option of its own
 };
@@ -145,6 +146,13 @@ const std::vector<TRow>& Rows() {
              if (t == "-") CommandLineError("--result takes a file, not - (standard output)");
              o.Result = t;
          }},
+        {"--lineage", "PATH", K::Values, "every body ever made, with its parent, birth, end and generation: as\n"
+             "CSV, or as a Newick tree where PATH ends in .nwk; - is CSV on standard\n"
+             "output; may be given twice (a table and a tree)", true, true,
+         [](TRunOptions& o, const std::string& t) {
+             if (t.empty()) CommandLineError("--lineage: empty path");
+             o.Lineage.push_back(t);
+         }},
         {"--progress", nullptr, K::Flag, "a progress line on standard error while running", true, true,
          [](TRunOptions& o, const std::string&) { o.Progress = true; }},
         {"--threads", "N", K::Value, "grow and draw on N threads, 1 or more (one per core); the result is the\n"
@@ -211,9 +219,12 @@ void AddRunOptions(CLI::App& command, TRunText& text) {
     const std::vector<TRow>& rows = Rows();
     text.Values.resize(rows.size());
     text.Flags.resize(rows.size(), false);
+    text.Many.resize(rows.size());
     command.add_option("file", text.Files);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].Kind == TKind::Value) command.add_option(rows[i].Name, text.Values[i]);
+        if (rows[i].Kind == TKind::Values)
+            command.add_option(rows[i].Name, text.Many[i])->allow_extra_args(false);
         if (rows[i].Kind == TKind::Flag) command.add_flag(rows[i].Name, text.Flags[i]);
     }
 }
@@ -223,6 +234,7 @@ void CheckRunValues(TRunOptions& o, const TRunText& text) {
         CommandLineError(o.Resume ? "resume needs a state file" : "run needs a chromosome file");
     const std::vector<TRow>& rows = Rows();
     const auto given = [&](std::size_t i) {
+        if (rows[i].Kind == TKind::Values) return !text.Many[i].empty();
         return rows[i].Kind == TKind::Value ? text.Values[i].has_value() : text.Flags[i];
     };
     if (o.Resume) {
@@ -237,8 +249,14 @@ void CheckRunValues(TRunOptions& o, const TRunText& text) {
     if (!GrowthLanesHiddenAboveValid())
         CommandLineError(std::string("GROWSIM_MAX_LANES takes 1, 2, 4 or 8, not ") +
                          std::getenv("GROWSIM_MAX_LANES"));
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (given(i)) rows[i].Apply(o, rows[i].Kind == TKind::Value ? *text.Values[i] : "");
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].Kind == TKind::Values) {
+            for (const std::string& value : text.Many[i])
+                rows[i].Apply(o, value);
+        } else if (given(i)) {
+            rows[i].Apply(o, rows[i].Kind == TKind::Value ? *text.Values[i] : "");
+        }
+    }
     if (o.Checkpoint.has_value() != (o.CheckpointEvery > 0))
         CommandLineError(o.Checkpoint ? "--checkpoint needs --checkpoint-every"
                                       : "--checkpoint-every needs --checkpoint");

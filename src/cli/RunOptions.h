@@ -22,6 +22,7 @@ struct TRunText {
     std::vector<std::string> Files;
     std::vector<std::optional<std::string>> Values; // by row of the table
     std::deque<bool> Flags;                         // by row of the table
+    std::vector<std::vector<std::string>> Many;     // by row: an option given more than once
 };
 
 // The help text's lines of the options of `run`, as the table has them.

@@ -105,6 +105,9 @@ std::vector<std::string> RunArguments(const TPlan& plan, const TRunValues& v, co
     if (plan.Outputs.count("series"))
         a.insert(a.end(), {"--series", (dir / "series.csv").string()});
     if (plan.Outputs.count("csv")) a.insert(a.end(), {"--csv", (dir / "bodies.csv").string()});
+    if (plan.Outputs.count("lineage"))
+        a.insert(a.end(), {"--lineage", (dir / "lineage.csv").string(), "--lineage",
+                           (dir / "lineage.nwk").string()});
     if (plan.Every != 1) a.insert(a.end(), {"--every", std::to_string(plan.Every)});
     if (plan.CheckpointEvery > 0)
         a.insert(a.end(), {"--checkpoint", (dir / kCheckpointFile).string(), "--checkpoint-every",

@@ -167,8 +167,9 @@ TPlan ReadPlan(const std::string& path) {
                 });
         } else if (key == "outputs") {
             for (const std::string& o : ListOf<std::string>(key, value, path, text_(key))) {
-                if (o != "dump" && o != "png" && o != "series" && o != "csv")
-                    BadPlan(path, "\"outputs\" takes dump, png, series and csv, not \"" + o + "\"");
+                if (o != "dump" && o != "png" && o != "series" && o != "csv" && o != "lineage")
+                    BadPlan(path, "\"outputs\" takes dump, png, series, csv and lineage, not \"" +
+                                      o + "\"");
                 plan.Outputs.insert(o);
             }
         } else if (key == "size") {

@@ -176,7 +176,56 @@ TTask::~TTask() {
     Chromosomes.clear();
 }
 
+void TTask::Register(TBody& body, std::int64_t parent) {
+    body.Id = nextId_++;
+    if (!keepLineage_) return;
+    TLineageEntry e;
+    e.Parent = parent;
+    e.Born = Cycle;
+    e.X = body.X;
+    e.Y = body.Y;
+    if (body.Chromosome) {
+        e.Chromosome = body.Chromosome->Index;
+    } else {
+        e.Ended = Cycle;
+        e.Fate = TFate::Spent;
+    }
+    if (parent >= 0 && std::size_t(parent) < lineage_.size()) {
+        TLineageEntry& p = lineage_[std::size_t(parent)];
+        e.Generation = p.Generation + 1;
+        if (p.FirstChild < 0) p.FirstChild = body.Id;
+        ++p.Children;
+    }
+    lineage_.push_back(e);
+}
+
+void TTask::Ended(const TBody& body, TFate fate) {
+    if (!keepLineage_ || body.Id < 0 || std::size_t(body.Id) >= lineage_.size()) return;
+    TLineageEntry& e = lineage_[std::size_t(body.Id)];
+    e.Ended = Cycle;
+    e.Fate = fate;
+}
+
+void TTask::KeepLineage() {
+    if (keepLineage_) return;
+    keepLineage_ = true;
+    // The bodies there are now are the founders, numbered in list order.
+    lineage_.clear();
+    turns_.clear();
+    nextId_ = 0;
+    for (const auto& b : Bodies)
+        Register(*b, -1);
+}
+
+void TTask::RestoreLineage(std::vector<TLineageEntry> lineage, std::vector<TTurn> turns) {
+    keepLineage_ = true;
+    lineage_ = std::move(lineage);
+    turns_ = std::move(turns);
+    nextId_ = std::int64_t(lineage_.size());
+}
+
 void TTask::Append(std::unique_ptr<TBody> body) {
+    if (body->Id < 0) Register(*body, parentOfNew_);
     if (body->Chromosome)
         TotalEWeight += body->Chromosome->EWeight;
     else
@@ -185,6 +234,7 @@ void TTask::Append(std::unique_ptr<TBody> body) {
 }
 
 void TTask::AddBody(std::unique_ptr<TBody> body) {
+    Register(*body, -1); // new to this simulation, whatever it was elsewhere
     Append(std::move(body));
     indexStale_ = true;
 }
@@ -198,6 +248,10 @@ std::size_t TTask::AddChromosome(std::unique_ptr<TChromosome> chromosome) {
 void TTask::ClearBodies() {
     Bodies.clear();
     TotalEWeight = 0;
+    Cycle = 0;
+    nextId_ = 0;
+    lineage_.clear();
+    turns_.clear();
     active_.clear();
     points_ = 0;
     spentPoints_ = 0;
@@ -361,6 +415,7 @@ std::size_t RipeningInOrderUpTo() {
 // stands, grow, leave at once when ripe", then the division of the ripe bodies in list order,
 // so that the division's generator draws the very same numbers.
 void TTask::Step(double energy) {
+    ++Cycle;
     if (indexStale_ || indexedCount_ != Bodies.size()) IndexActive();
     ripeAt_.clear();
     lastDivisions_ = 0;

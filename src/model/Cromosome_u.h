@@ -5,6 +5,7 @@
 #include "common/MyFunc.h"
 #include "common/Workers.h"
 #include "model/BodyPoint.h"
+#include "model/Lineage.h"
 
 #include <cmath>
 #include <cstddef>
@@ -91,6 +92,7 @@ public:
     TRepeatCounts RepeatCounts;
     std::vector<TBodyPoint> Points;
     TChromosome* Chromosome = nullptr; // none: the body is inactive
+    std::int64_t Id = -1;              // given when it joins a simulation (TLineageEntry)
 
     // A new body with the parent's counts (or zeros) that picks its chromosome from the
     // candidates (none given: inactive). It is not yet part of the simulation.
@@ -202,6 +204,7 @@ std::unique_ptr<TBody> MakeChild(const TTask& task, const TBody& old, TCut& cut,
 class TTask {
 public:
     std::int64_t TotalEWeight = 0; // EWeight summed over the active bodies
+    std::int64_t Cycle = 0;        // the cycles run since the seed (as a state sets it)
     std::vector<std::unique_ptr<TBody>> Bodies;
     std::vector<std::unique_ptr<TChromosome>> Chromosomes;
 
@@ -249,6 +252,16 @@ public:
     void KeepActiveEnergy();
     // The ripe bodies the last Step cut into pieces (those with two or more links).
     std::size_t LastDivisions() const { return lastDivisions_; }
+
+    // The family tree, kept from the call on: every body that joins the list from then gets a
+    // record (those already in it one each, as founders at the cycle now), and the cycle
+    // records how each ends and turns. A body's record is Lineage()[body.Id].
+    void KeepLineage();
+    bool KeepsLineage() const { return keepLineage_; }
+    const std::vector<TLineageEntry>& Lineage() const { return lineage_; }
+    const std::vector<TTurn>& Turns() const { return turns_; }
+    // The records as a state holds them, for the bodies whose ids it gave them.
+    void RestoreLineage(std::vector<TLineageEntry> lineage, std::vector<TTurn> turns);
 
 private:
     // A ripe body with two or more links, cut into its children and a remnant.
@@ -302,6 +315,9 @@ private:
     void CloseRipeGaps();
     void Append(std::unique_ptr<TBody> body);
     void Settle(std::unique_ptr<TBody> body);
+    // A new body's id, and its record where the lineage is kept; `parent` -1: none.
+    void Register(TBody& body, std::int64_t parent);
+    void Ended(const TBody& body, TFate fate);
 
     TRandom* random_;
     // Where the cycle finds the active bodies without touching the spent ones: their positions
@@ -339,6 +355,11 @@ private:
     std::vector<std::unique_ptr<TBody>> pieces_;
     std::vector<TPointRef> starts_;
     std::vector<std::vector<std::unique_ptr<TBody>>> piecesOf_;
+    std::int64_t nextId_ = 0;
+    std::int64_t parentOfNew_ = -1; // of the pieces being appended
+    bool keepLineage_ = false;
+    std::vector<TLineageEntry> lineage_;
+    std::vector<TTurn> turns_;
 };
 
 // The rule of the window's timer and of the runner: a cycle runs only while the simulation has

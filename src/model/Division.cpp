@@ -34,9 +34,16 @@ void TTask::Settle(std::unique_ptr<TBody> body) {
         body->SetChromosome(nullptr);
         body->DirX = 0.0;
         body->DirY = 0.0;
+        Ended(*body, TFate::Spent);
         Append(std::move(body));
     } else if (links == 1) {
+        const std::int32_t from = body->Chromosome->Index;
         body->SelectChromosome(&body->Chromosome->GetConnection(0).Targets);
+        if (keepLineage_) {
+            const std::int32_t to = body->Chromosome ? body->Chromosome->Index : -1;
+            if (to != from) turns_.push_back(TTurn{body->Id, Cycle, from, to});
+            if (to < 0) Ended(*body, TFate::Spent);
+        }
         Append(std::move(body));
     } else {
         Split(std::move(body));
@@ -216,8 +223,11 @@ void TTask::Split(std::unique_ptr<TBody> body) {
     const TPointRef start = DrawStartPoint(*body, *random_);
     pieces_.clear();
     CutFrom(*body, start, splitWork_, pieces_);
+    parentOfNew_ = body->Id;
     for (auto& piece : pieces_)
         Append(std::move(piece));
+    parentOfNew_ = -1;
+    Ended(*body, TFate::Divided);
     pieces_.clear();
 }
 
@@ -298,8 +308,11 @@ void TTask::SettleOnThreads() {
             Settle(std::move(ripe_[i]));
             continue;
         }
+        parentOfNew_ = ripe_[i]->Id;
         for (auto& piece : piecesOf_[i])
             Append(std::move(piece));
+        parentOfNew_ = -1;
+        Ended(*ripe_[i], TFate::Divided);
         piecesOf_[i].clear();
     }
 }

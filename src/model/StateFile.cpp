@@ -62,8 +62,9 @@ private:
     TChecksum sum_;
 };
 
-json BodyJson(const TBody& b) {
+json BodyJson(const TBody& b, bool withId) {
     json body;
+    if (withId) body["id"] = b.Id;
     body["chromosome"] = b.Chromosome ? json(b.Chromosome->Index) : json();
     body["x"] = b.X;
     body["y"] = b.Y;
@@ -242,6 +243,76 @@ std::unique_ptr<TBody> BodyOf(const json& b, TTask& task) {
     return body;
 }
 
+// A record of the family tree, the `index`-th: [parent, born, ended, first child, x, y,
+// chromosome, generation, children, fate], each within what the tree can hold; the links to
+// other records are checked once all are read (CheckLineage).
+TLineageEntry LineageEntryOf(const json& r, std::size_t index, std::size_t chromosomes,
+                             const std::vector<TLineageEntry>& before) {
+    if (!r.is_array() || r.size() != 10 || !r[4].is_number() || !r[5].is_number())
+        throw TRefused{"неверная запись родословной"};
+    TLineageEntry e;
+    e.Parent = Whole<std::int64_t>(r[0]);
+    e.Born = Whole<std::int64_t>(r[1]);
+    e.Ended = Whole<std::int64_t>(r[2]);
+    e.FirstChild = Whole<std::int64_t>(r[3]);
+    e.X = r[4].get<double>();
+    e.Y = r[5].get<double>();
+    e.Chromosome = Whole<std::int32_t>(r[6]);
+    e.Generation = Whole<std::int32_t>(r[7]);
+    e.Children = Whole<std::int32_t>(r[8]);
+    const auto fate = Whole<std::int32_t>(r[9]);
+    const auto id = std::int64_t(index);
+    const bool ok =
+        e.Parent >= -1 && e.Parent < id && e.Born >= 0 &&
+        (e.Ended == -1 ? fate == int(TFate::Alive)
+                       : e.Ended >= e.Born && fate != int(TFate::Alive)) &&
+        (e.FirstChild == -1 ? e.Children == 0 : e.FirstChild > id && e.Children > 0) &&
+        std::isfinite(e.X) && std::isfinite(e.Y) && e.Chromosome >= -1 &&
+        e.Chromosome < std::int64_t(chromosomes) && fate >= 0 && fate <= int(TFate::Spent) &&
+        e.Generation ==
+            (e.Parent < 0 ? 0 : before[std::size_t(e.Parent)].Generation + std::int64_t(1)) &&
+        (e.Children == 0 || fate == int(TFate::Divided));
+    if (!ok) throw TRefused{"запись " + std::to_string(index) + " родословной неверна"};
+    e.Fate = TFate(fate);
+    return e;
+}
+
+// The tree whole: each body's pieces are the records that name it their parent, and the bodies
+// in the list are the records of those not divided, each once.
+void CheckLineage(const std::vector<TLineageEntry>& lineage, const std::vector<std::int64_t>& ids,
+                  const std::vector<TTurn>& turns, std::size_t chromosomes) {
+    const auto n = std::int64_t(lineage.size());
+    std::int64_t undivided = 0;
+    for (std::int64_t id = 0; id < n; ++id) {
+        const TLineageEntry& e = lineage[std::size_t(id)];
+        undivided += e.Fate != TFate::Divided;
+        if (e.FirstChild < 0) continue;
+        if (e.FirstChild >= n || e.Children > n - e.FirstChild)
+            throw TRefused{"запись " + std::to_string(id) + " родословной неверна"};
+        for (std::int64_t c = e.FirstChild; c < e.FirstChild + e.Children; ++c)
+            if (lineage[std::size_t(c)].Parent != id)
+                throw TRefused{"запись " + std::to_string(c) + " родословной неверна"};
+    }
+    std::vector<bool> seen(lineage.size(), false);
+    for (const std::int64_t id : ids) {
+        if (id < 0 || id >= n || seen[std::size_t(id)] ||
+            lineage[std::size_t(id)].Fate == TFate::Divided)
+            throw TRefused{"родословная не сходится с частями"};
+        seen[std::size_t(id)] = true;
+    }
+    if (undivided != std::int64_t(ids.size())) throw TRefused{"родословная не сходится с частями"};
+    for (const TTurn& t : turns)
+        if (t.Id < 0 || t.Id >= n || t.Cycle < lineage[std::size_t(t.Id)].Born || t.From < 0 ||
+            t.From >= std::int64_t(chromosomes) || t.To < -1 || t.To >= std::int64_t(chromosomes))
+            throw TRefused{"неверная запись поворота в родословной"};
+}
+
+TTurn TurnOf(const json& r) {
+    if (!r.is_array() || r.size() != 4) throw TRefused{"неверная запись поворота в родословной"};
+    return TTurn{Whole<std::int64_t>(r[0]), Whole<std::int64_t>(r[1]), Whole<std::int32_t>(r[2]),
+                 Whole<std::int32_t>(r[3])};
+}
+
 } // namespace
 
 std::string SealedRunState(std::string_view body) {
@@ -255,7 +326,7 @@ int WriteRunState(const TTask& task, const TRunSetup& setup, std::int64_t cycle,
     TStateOut out(sink);
     json head;
     head["format"] = kFormat;
-    head["version"] = kStateVersion;
+    head["version"] = task.KeepsLineage() ? 2 : 1;
     head["file"] = setup.FileName;
     head["file_text"] = setup.FileText;
     head["def_active_color"] = setup.DefActiveColor;
@@ -283,9 +354,29 @@ int WriteRunState(const TTask& task, const TRunSetup& setup, std::int64_t cycle,
     for (const auto& b : task.Bodies) {
         if (!first) out.Add(",");
         first = false;
-        out.Add(BodyJson(*b).dump());
+        out.Add(BodyJson(*b, task.KeepsLineage()).dump());
     }
     out.Add("]");
+    if (task.KeepsLineage()) {
+        // Every body ever made, by id, then the turns.
+        out.Add(",\"lineage\":[");
+        first = true;
+        for (const TLineageEntry& e : task.Lineage()) {
+            if (!first) out.Add(",");
+            first = false;
+            out.Add(json::array({e.Parent, e.Born, e.Ended, e.FirstChild, e.X, e.Y, e.Chromosome,
+                                 e.Generation, e.Children, int(e.Fate)})
+                        .dump());
+        }
+        out.Add("],\"turns\":[");
+        first = true;
+        for (const TTurn& t : task.Turns()) {
+            if (!first) out.Add(",");
+            first = false;
+            out.Add(json::array({t.Id, t.Cycle, t.From, t.To}).dump());
+        }
+        out.Add("]");
+    }
     return out.Finish();
 }
 
@@ -371,6 +462,11 @@ std::string ReadRunState(std::string_view text, TRandom& random, TLoadedState& s
     TJsonStream reader;
     std::optional<TSeries> series;
     bool sawBodies = false;
+    std::int64_t version = 1;
+    std::vector<std::int64_t> ids; // version 2: the bodies' ids in list order
+    std::vector<TLineageEntry> lineage;
+    std::vector<TTurn> turns;
+    bool sawLineage = false;
     reader.ListStart = [&](const std::string& key, bool list, const json& head) {
         if (!list) throw TRefused{"\"" + key + "\" записано не списком"};
         if (key != "bodies") return;
@@ -379,9 +475,23 @@ std::string ReadRunState(std::string_view text, TRandom& random, TLoadedState& s
         if (std::string why = HeadRefused(head); !why.empty()) throw THeadRefused{why};
         if (std::string why = sealed(); !why.empty()) throw THeadRefused{why};
         StartRun(head, random, state);
+        version = head["version"].get<std::int64_t>();
     };
     reader.Lists["bodies"] = [&](const json& b) {
-        state.Task->Bodies.push_back(BodyOf(b, *state.Task));
+        auto body = BodyOf(b, *state.Task);
+        if (version >= 2) ids.push_back(Get<std::int64_t>(b, "id"));
+        state.Task->AddBody(std::move(body));
+    };
+    // After the bodies, in version 2.
+    reader.Lists["lineage"] = [&](const json& r) {
+        if (!sawBodies || version < 2) throw TRefused{"\"lineage\" не на своём месте"};
+        sawLineage = true;
+        lineage.push_back(
+            LineageEntryOf(r, lineage.size(), state.Task->ChromosomeCount(), lineage));
+    };
+    reader.Lists["turns"] = [&](const json& r) {
+        if (!sawBodies || version < 2) throw TRefused{"\"turns\" не на своём месте"};
+        turns.push_back(TurnOf(r));
     };
     reader.Lists["series"] = [&](const json& row) {
         if (!series) series.emplace(Get<std::int64_t>(reader.Head(), "series_every"));
@@ -413,6 +523,14 @@ std::string ReadRunState(std::string_view text, TRandom& random, TLoadedState& s
         for (const auto& b : task.Bodies)
             if (b->Chromosome) weight += b->Chromosome->EWeight;
         if (weight != task.TotalEWeight) throw TRefused{"веса частей не сходятся с total_eweight"};
+        if (version >= 2) {
+            if (!sawLineage && !task.Bodies.empty()) throw TRefused{"\"lineage\" отсутствует"};
+            CheckLineage(lineage, ids, turns, task.ChromosomeCount());
+            for (std::size_t i = 0; i < ids.size(); ++i)
+                task.Bodies[i]->Id = ids[i];
+            task.RestoreLineage(std::move(lineage), std::move(turns));
+        }
+        task.Cycle = state.Cycle;
         task.Reindex();
         if (doc.contains("series")) throw TRefused{"\"series\" записано не списком"};
         if (doc.contains("series_every") && !series)

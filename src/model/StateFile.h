@@ -19,7 +19,9 @@
 
 namespace growsim {
 
-inline constexpr int kStateVersion = 1;
+// Version 2 adds the family tree (written where the simulation keeps one); version 1, without
+// it, is written otherwise and read for good.
+inline constexpr int kStateVersion = 2;
 inline constexpr const char* kStateExtension = ".gstate";
 
 // What a run was started with, besides the simulation itself.
