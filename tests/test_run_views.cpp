@@ -157,6 +157,9 @@ private slots:
                                    "Сохранить рисунок… Ctrl+S (off)",
                                    "Сохранить состояние... (off)",
                                    "-",
+                                   "Раскрасить по происхождению (off)",
+                                   "Снять выделение Esc (off)",
+                                   "-",
                                    "О программе F1"};
         Open();
         QCOMPARE(ContextMenuEntries(), empty);
@@ -664,6 +667,9 @@ private slots:
         const QString tip = QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText();
         QVERIFY2(tip.startsWith("Активная часть\nХромосома: STEM\nЭнергия: "), qPrintable(tip));
         QVERIFY2(tip.contains(" из 30\nТочек: 24\nНаправление: "), qPrintable(tip));
+        // Which body it is: the seed, not yet divided after three cycles.
+        QVERIFY2(tip.endsWith("\nНомер: 0; родитель: нет; поколение: 0; появилась на шаге 0"),
+                 qPrintable(tip));
         QCOMPARE(f.BodyTipAt(2, 2), QString());
         QHelpEvent corner(QEvent::ToolTip, QPoint(2, 2), f.PaintBox1->mapToGlobal(QPoint(2, 2)));
         QApplication::sendEvent(f.PaintBox1, &corner);

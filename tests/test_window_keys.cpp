@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QChartView>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QDialog>
 #include <QEventLoop>
@@ -19,6 +20,7 @@
 #include <QGraphicsTextItem>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTest>
@@ -207,6 +209,144 @@ private slots:
         Press(Qt::Key_Up);
         QCOMPARE(f.StepCount(), 1);
         QCOMPARE(StartedFrom(f), QString("LEAF"));
+    }
+
+    // A pixel inside the body of id `id` as the window draws it now; false where it has none.
+    static bool InsideOf(const TMainForm& f, std::int64_t id, QPoint& at) {
+        const TTask& task = *f.Task();
+        const TView view = f.CurrentView();
+        for (std::size_t i = 0; i < task.BodyCount(); ++i) {
+            const TBody& b = task.GetBody(i);
+            if (b.Id != id || b.PointCount() < 3) continue;
+            double x = 0, y = 0;
+            for (const TBodyPoint& p : b.Points)
+                x += p.X, y += p.Y;
+            x /= double(b.PointCount()), y /= double(b.PointCount());
+            // From the points' mean toward each point until a pixel lies inside, away from
+            // the outline.
+            for (const TBodyPoint& p : b.Points)
+                for (double t : {0.0, 0.25, 0.5}) {
+                    const QPoint c(int(view.ScreenX(x + t * (p.X - x))),
+                                   int(view.ScreenY(y + t * (p.Y - y))));
+                    bool inside = true;
+                    for (int dy = -2; dy <= 2; ++dy)
+                        for (int dx = -2; dx <= 2; ++dx)
+                            inside = inside &&
+                                     BodyAt(task, view, c.x() + dx + 0.5, c.y() + dy + 0.5) == i;
+                    if (inside && c.x() > 2 && c.y() > 2 && c.x() < view.Width - 3 &&
+                        c.y() < view.Height - 3) {
+                        at = c;
+                        return true;
+                    }
+                }
+        }
+        return false;
+    }
+    static QRgb PixelAt(TMainForm& f, QPoint at) {
+        f.PaintBox1->repaint();
+        return f.PaintBox1->grab().toImage().pixel(at);
+    }
+
+    // Ctrl and a click on a body mark its line in the family tree: the body, its ancestors and
+    // its descendants as they are drawn, every other body dimmed; Esc clears the mark.
+    void aCtrlClickMarksABodysLineAndEscClearsIt() {
+        TMainForm& f = Started();
+        while (f.Task()->BodyCount() < 8 && f.StepCount() < 2000)
+            f.StepAction->trigger();
+        f.FitAction->trigger();
+        // Body 2 (the seed's LEAF piece, spent) and a descendant of body 1 (the seed's STEM).
+        const std::int64_t leaf = 2;
+        std::int64_t cousin = -1;
+        for (std::size_t id = 3; id < f.Task()->Lineage().size() && cousin < 0; ++id)
+            if (f.Task()->Lineage()[id].Fate != TFate::Divided) cousin = std::int64_t(id);
+        QPoint atLeaf, atCousin;
+        QVERIFY(InsideOf(f, leaf, atLeaf));
+        QVERIFY(InsideOf(f, cousin, atCousin));
+        const QRgb leafColour = PixelAt(f, atLeaf), cousinColour = PixelAt(f, atCousin);
+        QTest::mouseClick(f.PaintBox1, Qt::LeftButton, Qt::ControlModifier, atLeaf);
+        QCOMPARE(f.Marks().Marked(), leaf);
+        QCOMPARE(PixelAt(f, atLeaf), leafColour);
+        const TColor cousinRule =
+            MakeRGB(std::uint8_t(qRed(cousinColour)), std::uint8_t(qGreen(cousinColour)),
+                    std::uint8_t(qBlue(cousinColour)));
+        const TColor dimmed = BlendColor(cousinRule, MakeRGB(255, 255, 255), 0.75);
+        QCOMPARE(PixelAt(f, atCousin), qRgb(RedOf(dimmed), GreenOf(dimmed), BlueOf(dimmed)));
+        Press(Qt::Key_Escape);
+        QCOMPARE(f.Marks().Marked(), std::int64_t(-1));
+        QCOMPARE(PixelAt(f, atCousin), cousinColour);
+        // The same click on empty space clears a mark too.
+        QTest::mouseClick(f.PaintBox1, Qt::LeftButton, Qt::ControlModifier, atLeaf);
+        QCOMPARE(f.Marks().Marked(), leaf);
+        QTest::mouseClick(f.PaintBox1, Qt::LeftButton, Qt::ControlModifier, QPoint(1, 1));
+        QCOMPARE(f.Marks().Marked(), std::int64_t(-1));
+        QCOMPARE(PixelAt(f, atCousin), cousinColour);
+        // A first piece marked: its sibling, made after it, is no descendant of it.
+        const auto& lineage = f.Task()->Lineage();
+        std::int64_t first = -1;
+        for (std::size_t id = 1; id + 1 < lineage.size() && first < 0; ++id)
+            if (lineage[id].Fate != TFate::Divided && lineage[id + 1].Fate != TFate::Divided &&
+                lineage[id].Parent >= 0 &&
+                lineage[std::size_t(lineage[id].Parent)].FirstChild == std::int64_t(id))
+                first = std::int64_t(id);
+        QPoint atFirst, atSibling;
+        QVERIFY(first > 0 && InsideOf(f, first, atFirst) && InsideOf(f, first + 1, atSibling));
+        const QRgb siblingColour = PixelAt(f, atSibling);
+        QTest::mouseClick(f.PaintBox1, Qt::LeftButton, Qt::ControlModifier, atFirst);
+        QCOMPARE(f.Marks().Marked(), first);
+        QVERIFY(PixelAt(f, atSibling) != siblingColour);
+    }
+
+    // The context menu's "Раскрасить по происхождению" colours each clade of the generation
+    // asked for in a colour of its own: the seed's two pieces, and what came of them.
+    void theContextMenuColoursTheClades() {
+        TMainForm& f = Started();
+        while (f.Task()->BodyCount() < 8 && f.StepCount() < 2000)
+            f.StepAction->trigger();
+        f.FitAction->trigger();
+        int most = -1;
+        f.AskCladeGeneration = [&](int& generation, int highest) {
+            most = highest;
+            generation = 1;
+            return true;
+        };
+        std::int64_t cousin = -1;
+        for (std::size_t id = 3; id < f.Task()->Lineage().size() && cousin < 0; ++id)
+            if (f.Task()->Lineage()[id].Fate != TFate::Divided) cousin = std::int64_t(id);
+        QPoint atLeaf, atCousin;
+        QVERIFY(InsideOf(f, 2, atLeaf));
+        QVERIFY(InsideOf(f, cousin, atCousin));
+        // The menu as the right button opens it, and the entry clicked in it.
+        bool chosen = false;
+        QTimer::singleShot(200, &f, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            for (QAction* a : menu->actions())
+                if (a->text() == QStringLiteral("Раскрасить по происхождению")) {
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                    chosen = true;
+                }
+        });
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, atLeaf, f.PaintBox1->mapToGlobal(atLeaf));
+        QApplication::sendEvent(f.PaintBox1, &menu);
+        QVERIFY(chosen);
+        QVERIFY(f.CladesAction->isChecked());
+        QVERIFY(most >= 2);
+        QCOMPARE(f.Marks().CladeGeneration(), 1);
+        // Body 2 founds the second clade of generation 1; the cousin is of body 1's, the first.
+        QCOMPARE(PixelAt(f, atLeaf), qRgb(255, 127, 14));
+        QCOMPARE(PixelAt(f, atCousin), qRgb(31, 119, 180));
+        // A saved picture shows them only when asked.
+        const QString plain = box_.Path("plain.png"), marked = box_.Path("marked.png");
+        for (const QString& path : {plain, marked}) {
+            f.AskExportMarks = [&] { return path == marked; };
+            QString error;
+            QVERIFY2(f.ExportPicture(path, f.PaintBox1->size(), error), qPrintable(error));
+        }
+        QCOMPARE(QImage(plain).pixel(atLeaf) != qRgb(255, 127, 14), true);
+        QCOMPARE(QImage(marked).pixel(atLeaf), qRgb(255, 127, 14));
+        Press(Qt::Key_Escape);
+        QVERIFY(!f.CladesAction->isChecked());
+        QCOMPARE(f.Marks().CladeGeneration(), -1);
     }
 
     // A body's tool tip, held up by the pointer resting on the body, follows the run.

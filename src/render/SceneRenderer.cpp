@@ -72,7 +72,7 @@ void DrawBody(TCanvasOf& canvas, const TBody& body, const TView& view, const TDr
     const double minX = box.MinX, maxX = box.MaxX, minY = box.MinY, maxY = box.MaxY;
     const bool allInside = InGuardBox({minX, minY}) && InGuardBox({maxX, maxY});
 
-    const TColor fill = FillColor(body, s.InActiveColor);
+    const TColor fill = BodyFill(body, s);
     const TColor outline = BlendColor(fill, 0, kOutlineShade);
 
     // A body wholly outside the picture, or wholly under what is drawn over it, leaves no pixel
@@ -173,6 +173,17 @@ TColor FillColor(const TBody& body, TColor inActiveColor) {
     // A threshold of 0 or less (only a hand-edited default gives one) counts as ripe.
     double t = c.Threshold > 0 ? std::min(body.Energy / double(c.Threshold), 1.0) : 1.0;
     return BlendColor(c.Color, inActiveColor, t);
+}
+
+TColor BodyFill(const TBody& body, const TDrawSettings& settings) {
+    const TColor rule = FillColor(body, settings.InActiveColor);
+    const std::vector<TColor>* colors = settings.ColorsById;
+    if (!colors || body.Id < 0 || std::size_t(body.Id) >= colors->size()) return rule;
+    const TColor c = (*colors)[std::size_t(body.Id)];
+    if (c == kRuleColor) return rule;
+    // A quarter of the colour on white: there, but out of the way.
+    if (c == kDimmedColor) return BlendColor(rule, MakeRGB(255, 255, 255), 0.75);
+    return c;
 }
 
 void DrawScene(QPainter& painter, const TTask& task, const TView& view,

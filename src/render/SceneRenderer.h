@@ -11,14 +11,26 @@
 #include <QImage>
 #include <QPainter>
 #include <string>
+#include <vector>
 
 namespace growsim {
+
+// What ColorsById holds for a body that keeps the drawing rule's colour, and for one whose
+// colour of that rule is dimmed toward white (real colours lie below 2^24).
+inline constexpr TColor kRuleColor = 0xFFFFFFFFu;
+inline constexpr TColor kDimmedColor = 0xFFFFFFFEu;
 
 struct TDrawSettings {
     TColor InActiveColor = kDefaultInActiveColor;
     bool ShowDirection = false;
     bool UseWire = false;
+    // By body id (TBody::Id), a colour in place of the rule's, kRuleColor or kDimmedColor; a
+    // body whose id lies past the end keeps the rule's colour. None: every body does.
+    const std::vector<TColor>* ColorsById = nullptr;
 };
+
+// The fill of a body as the settings have it: the rule's (FillColor), or what ColorsById says.
+TColor BodyFill(const TBody& body, const TDrawSettings& settings);
 
 // The 80 x 80 checkerboard tile: 10-pixel cells, white at the top-left, light grey where the
 // column and row numbers add up to an odd number.

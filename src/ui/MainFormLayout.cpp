@@ -157,6 +157,19 @@ void TMainForm::InstallDialogs() {
         return AskYesNo(this, ReplaceQuestion(path));
     };
     AskRaiseLimit = [this](const QString& question) { return AskYesNo(this, question); };
+    AskCladeGeneration = [this](int& generation, int most) {
+        bool ok = false;
+        const int value = QInputDialog::getInt(
+            this, QStringLiteral("Раскрасить по происхождению"),
+            QStringLiteral("Поколение, потомки каждой части которого получат свой цвет:"),
+            generation, 0, most, 1, &ok);
+        if (ok) generation = value;
+        return ok;
+    };
+    AskExportMarks = [this] {
+        return AskYesNo(this, QStringLiteral("Сохранить рисунок с выделением происхождения, "
+                                             "как на экране?"));
+    };
 }
 
 QFileDialog* TMainForm::OpenDialog() {

@@ -30,7 +30,14 @@ void TPaintBox::paintEvent(QPaintEvent*) {
 }
 
 void TPaintBox::mousePressEvent(QMouseEvent* e) {
-    form_.PaintBox1MouseDown(e->button(), e->position().toPoint().x(), e->position().toPoint().y());
+    const QPoint at = e->position().toPoint();
+    // With Ctrl a click marks the body under it (its line in the family tree), and drags not.
+    if (e->button() == Qt::LeftButton && (e->modifiers() & Qt::ControlModifier)) {
+        setFocus(Qt::MouseFocusReason);
+        form_.MarkAt(at.x(), at.y());
+        return;
+    }
+    form_.PaintBox1MouseDown(e->button(), at.x(), at.y());
 }
 
 void TPaintBox::mouseMoveEvent(QMouseEvent* e) {
@@ -79,17 +86,28 @@ QString AsToolTip(const QString& text) {
     return Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap);
 }
 
-QString BodyTip(const TBody& body, const QString& kind) {
-    if (!body.Chromosome)
-        return QStringLiteral("Неактивная часть\nТочек: %1").arg(body.PointCount());
-    return QStringLiteral("Активная часть\nХромосома: %1\nЭнергия: %2 из %3\nТочек: %4\n"
-                          "Направление: %5; %6")
-        .arg(kind)
-        .arg(body.Energy, 0, 'g', 6)
-        .arg(body.Chromosome->Threshold)
-        .arg(body.PointCount())
-        .arg(body.DirX, 0, 'g', 3)
-        .arg(body.DirY, 0, 'g', 3);
+QString BodyTip(const TBody& body, const QString& kind, const TLineageEntry* lineage) {
+    QString tip;
+    if (!body.Chromosome) {
+        tip = QStringLiteral("Неактивная часть\nТочек: %1").arg(body.PointCount());
+    } else {
+        tip = QStringLiteral("Активная часть\nХромосома: %1\nЭнергия: %2 из %3\nТочек: %4\n"
+                             "Направление: %5; %6")
+                  .arg(kind)
+                  .arg(body.Energy, 0, 'g', 6)
+                  .arg(body.Chromosome->Threshold)
+                  .arg(body.PointCount())
+                  .arg(body.DirX, 0, 'g', 3)
+                  .arg(body.DirY, 0, 'g', 3);
+    }
+    if (lineage)
+        tip +=
+            QStringLiteral("\nНомер: %1; родитель: %2; поколение: %3; появилась на шаге %4")
+                .arg(body.Id)
+                .arg(lineage->Parent < 0 ? QStringLiteral("нет") : QString::number(lineage->Parent))
+                .arg(lineage->Generation)
+                .arg(lineage->Born);
+    return tip;
 }
 
 void DrawCornerNote(QPainter& painter, const QString& note, int height) {

@@ -9,6 +9,7 @@ class QPainter;
 namespace growsim {
 
 class TBody;
+struct TLineageEntry;
 class TMainForm;
 
 // Text shown as a tool tip as it stands: a name that looks like markup is not taken for it.
@@ -16,7 +17,7 @@ QString AsToolTip(const QString& text);
 
 // What the tool tip over a body says of it: active or spent, its points, and for an active one
 // its kind `kind`, energy, threshold and direction.
-QString BodyTip(const TBody& body, const QString& kind);
+QString BodyTip(const TBody& body, const QString& kind, const TLineageEntry* lineage);
 
 // A note in the bottom left corner of an area `height` pixels high, black on a light box; empty
 // draws nothing.

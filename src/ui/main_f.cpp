@@ -101,7 +101,9 @@ const std::vector<TMainForm::TCommand>& TMainForm::Commands() {
         {&F::RecordAction,     "RecordAction",     "Запись кадров...",      -1, {},                   &F::RecordActionExecute,     Check,        3},
         {&F::ExportAction,     "ExportAction",     "Сохранить рисунок…",    -1, {"Ctrl+S"},           &F::ExportActionExecute,     Task,         3},
         {&F::SaveStateAction,  "SaveStateAction",  "Сохранить состояние...", -1, {},                  &F::SaveStateActionExecute,  Task,         3},
-        {&F::AboutAction,      "AboutAction",      "О программе",           -1, {"F1"},               &F::AboutActionExecute,      0,            4},
+        {&F::CladesAction,     "CladesAction",     "Раскрасить по происхождению", -1, {},             &F::CladesActionExecute,     Task | Check, 4},
+        {&F::ClearMarksAction, "ClearMarksAction", "Снять выделение",       -1, {"Esc"},              &F::ClearMarksActionExecute, Task,         4},
+        {&F::AboutAction,      "AboutAction",      "О программе",           -1, {"F1"},               &F::AboutActionExecute,      0,            5},
     };
     // clang-format on
     return commands;
@@ -346,6 +348,9 @@ void TMainForm::ReStartActionExecute() {
 
 void TMainForm::StartRun(std::unique_ptr<TTask> task, std::int64_t cycle, TSeries series) {
     Run = std::make_unique<TRun>(std::move(task), double(EnergyPerCycle), cycle);
+    ClearMarks();
+    // The family tree for the tips (and the states saved from here), from where the run stands.
+    Run->Task().KeepLineage();
     Run->KeepSeries(std::move(series));
     ApplyRunRules();
 }
@@ -467,8 +472,13 @@ QString TMainForm::BodyTipAt(int x, int y) const {
     const std::size_t at = BodyAt(*Task(), CurrentView(), x + 0.5, y + 0.5);
     if (at == Task()->BodyCount()) return {};
     const TBody& body = Task()->GetBody(at);
-    return BodyTip(body, body.Chromosome ? ChromosomesComboBox->itemText(body.Chromosome->Index)
-                                         : QString());
+    const auto& lineage = Task()->Lineage();
+    const TLineageEntry* entry = body.Id >= 0 && std::size_t(body.Id) < lineage.size()
+                                     ? &lineage[std::size_t(body.Id)]
+                                     : nullptr;
+    return BodyTip(
+        body, body.Chromosome ? ChromosomesComboBox->itemText(body.Chromosome->Index) : QString(),
+        entry);
 }
 
 void TMainForm::ReleaseFocus() {
@@ -498,6 +508,7 @@ void TMainForm::ChromosomesComboBoxClick() {
     Panels[kBodiesPanel]->setText(QString::number(Task()->BodyCount())); // before the seed: "0"
     ShowZoom();
     Run->Seed(std::size_t(index)); // the series starts anew with it
+    ClearMarks();
     Loaded.Start = index;
     PlotForm->SeriesChanged();
     Repaint();
@@ -602,8 +613,43 @@ QImage TMainForm::RenderOn(const TView& view, TBackground background) const {
 bool TMainForm::ExportPicture(const QString& path, QSize size, QString& error,
                               TBackground background) {
     if (!Task()) return false;
-    return ExportScene(*Task(), CurrentView(), DrawSettings(), BackTile, path, size, background,
-                       error);
+    TDrawSettings settings = DrawSettings();
+    if (marks_.Any() && AskExportMarks()) marks_.Apply(*Task(), settings);
+    return ExportScene(*Task(), CurrentView(), settings, BackTile, path, size, background, error);
+}
+
+// ---- The family tree on screen ----
+
+void TMainForm::MarkAt(int x, int y) {
+    if (!Task()) return;
+    const std::size_t at = BodyAt(*Task(), CurrentView(), x + 0.5, y + 0.5);
+    marks_.Mark(at == Task()->BodyCount() ? -1 : Task()->GetBody(at).Id);
+    Repaint();
+}
+
+void TMainForm::CladesActionExecute() {
+    int most = 0;
+    if (Task())
+        for (const TLineageEntry& e : Task()->Lineage())
+            most = std::max(most, int(e.Generation));
+    int generation = std::max(0, std::min(marks_.CladeGeneration(), most));
+    if (!Task() || !CladesAction->isChecked() || !AskCladeGeneration(generation, most)) {
+        CladesAction->setChecked(false);
+        marks_.ColourClades(-1);
+    } else {
+        marks_.ColourClades(generation);
+    }
+    Repaint();
+}
+
+void TMainForm::ClearMarksActionExecute() {
+    ClearMarks();
+    Repaint();
+}
+
+void TMainForm::ClearMarks() {
+    marks_.Clear();
+    CladesAction->setChecked(false);
 }
 
 void TMainForm::ExportActionExecute() {
@@ -668,7 +714,9 @@ void TMainForm::PaintBox1Paint(QPainter& painter) {
     if (frame_.isNull()) return; // a picture too large to hold: the panel's face shows
     drawNote_.clear();
     try {
-        DrawScene(frame_, *Task(), view, DrawSettings(), BackTile);
+        TDrawSettings settings = DrawSettings();
+        marks_.Apply(*Task(), settings);
+        DrawScene(frame_, *Task(), view, settings, BackTile);
     } catch (const std::bad_alloc&) {
         // No memory to draw the colony now: the panel's face, and why; the run goes on.
         frame_ = QImage();

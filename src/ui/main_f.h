@@ -10,6 +10,7 @@
 #include "model/Series.h"
 #include "model/StateFile.h"
 #include "render/Pictures.h"
+#include "ui/LineageMarks.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -74,7 +75,10 @@ public:
     // The plot window; recording frames and following the file on disk (check actions).
     QAction *PlotAction, *RecordAction, *WatchAction;
     QAction* SaveStateAction; // the whole run to a state file, to go back to later
-    QMenu* RecentMenu;        // the last loaded files, most recent first
+    // The family tree on screen: every body coloured by its clade at a generation asked for;
+    // the marked body's line and the clades cleared (Esc).
+    QAction *CladesAction, *ClearMarksAction;
+    QMenu* RecentMenu; // the last loaded files, most recent first
     QComboBox* ChromosomesComboBox;
     QTimer* Timer1;
     QFileDialog* OpenDialog1 = nullptr; // made when first needed (OpenDialog())
@@ -134,6 +138,10 @@ public:
     std::function<bool(const QString& path)> ConfirmOverwrite;
     // Whether a state made under another body limit runs on under its own.
     std::function<bool(const QString& question)> AskRaiseLimit;
+    // The generation whose bodies' clades are coloured, from 0 to `most` (false: cancelled),
+    // and whether a saved picture shows the family tree as the screen does.
+    std::function<bool(int& generation, int most)> AskCladeGeneration;
+    std::function<bool()> AskExportMarks;
     // The folder frames are recorded into (empty: cancelled), and every how many cycles
     // (false: cancelled).
     std::function<QString()> ChooseRecordFolder;
@@ -165,6 +173,13 @@ public:
     void AboutActionExecute();
     void PlotActionExecute();
     void SaveStateActionExecute();
+    void CladesActionExecute();
+    void ClearMarksActionExecute();
+    // A click with Ctrl at the drawing area's pixel (x, y): marks the body there, or clears the
+    // mark on empty space.
+    void MarkAt(int x, int y);
+    const TLineageMarks& Marks() const { return marks_; }
+    void ClearMarks();
     // A state file (by its extension, .gstate) opened as a chromosome file is: the run as it
     // was saved, from the cycle it stood at. False, with the message, when it is refused.
     bool LoadStateFile(const QString& fileName);
@@ -267,8 +282,9 @@ private:
 
     std::unique_ptr<TWindowPlace> Place; // where the window stands, kept in its section
     bool closing_ = false;
-    QImage frame_;                    // the off-screen picture, kept while the size stays
-    QString drawNote_;                // see DrawNote
+    QImage frame_;     // the off-screen picture, kept while the size stays
+    QString drawNote_; // see DrawNote
+    TLineageMarks marks_;
     std::int64_t StateMaxBodies = -1; // the body limit the loaded state was made with (0: none)
     bool RunLimitRaised = false;      // this run goes on under it, not under MaxItemsCount
 };
