@@ -70,4 +70,11 @@ done
 [[ $("$u/bin/growsim" --version) == "growsim $version" ]] || fail "growsim --version"
 summary=$("$u/bin/growsim-cli" run "$u/share/growsim/examples/seed.chr" --cycles 100)
 [[ $summary == "cycles=27 bodies=1 active=0 points="*" limit=no" ]] || fail "run: $summary"
+
+# The Python module where Debian's python3 finds it, working from there.
+if [[ -d $u/lib/python3/dist-packages/growsim ]]; then
+  py=$(PYTHONPATH=$u/lib/python3/dist-packages /usr/bin/python3 -c \
+    "import growsim; c = growsim.load('$u/share/growsim/examples/seed.chr'); print(c.run(100))")
+  [[ $py == nothing-active ]] || fail "python: $py"
+fi
 echo "install tree ok"

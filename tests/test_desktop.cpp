@@ -203,6 +203,9 @@ private slots:
     // A want of memory in a handler that meets none on its own: the line, the message, exit 3;
     // not an abort.
     void aWantOfMemoryNoCommandMetEndsTheProgramWithStatus3() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        QSKIP("the sanitizers end a request past the largest allocation themselves");
+#endif
         const TProgram r =
             RunProgram(QStringLiteral(GROWSIM_GIVES_UP_BINARY), {}, {"QT_QPA_PLATFORM=offscreen"});
         QCOMPARE(r.status, 3);

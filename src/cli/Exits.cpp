@@ -21,6 +21,13 @@ std::atomic<std::size_t> failedAllocation{0};
     failedAllocation.store(size, std::memory_order_relaxed);
     throw std::bad_alloc();
 }
+// The form that returns null (a temporary buffer asks so), from the same heap, so that the
+// delete above frees what it made.
+[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    failedAllocation.store(size, std::memory_order_relaxed);
+    return nullptr;
+}
 [[gnu::noinline]] void operator delete(void* p) noexcept {
     std::free(p);
 }
