@@ -270,6 +270,47 @@ public:
         return d;
     }
 
+    // The family tree: a row per body ever made, by id; and the turns.
+    py::dict Lineage() const {
+        const std::vector<TLineageEntry>& lineage = Task().Lineage();
+        const auto n = py::ssize_t(lineage.size());
+        py::array_t<std::int64_t> id(n), parent(n), born(n), ended(n);
+        py::array_t<std::int32_t> generation(n), chromosome(n);
+        py::array_t<std::int8_t> fate(n);
+        py::array_t<double> x(n), y(n);
+        for (py::ssize_t i = 0; i < n; ++i) {
+            const TLineageEntry& e = lineage[std::size_t(i)];
+            id.mutable_data()[i] = i;
+            parent.mutable_data()[i] = e.Parent;
+            born.mutable_data()[i] = e.Born;
+            ended.mutable_data()[i] = e.Ended;
+            generation.mutable_data()[i] = e.Generation;
+            chromosome.mutable_data()[i] = e.Chromosome;
+            fate.mutable_data()[i] = std::int8_t(e.Fate);
+            x.mutable_data()[i] = e.X;
+            y.mutable_data()[i] = e.Y;
+        }
+        py::dict d;
+        d["id"] = id, d["parent"] = parent, d["chromosome"] = chromosome, d["born"] = born;
+        d["ended"] = ended, d["fate"] = fate, d["generation"] = generation, d["x"] = x;
+        d["y"] = y;
+        return d;
+    }
+    py::dict Turns() const {
+        const std::vector<TTurn>& turns = Task().Turns();
+        const auto n = py::ssize_t(turns.size());
+        py::array_t<std::int64_t> id(n), cycle(n);
+        py::array_t<std::int32_t> from(n), to(n);
+        for (py::ssize_t i = 0; i < n; ++i) {
+            const TTurn& t = turns[std::size_t(i)];
+            id.mutable_data()[i] = t.Id, cycle.mutable_data()[i] = t.Cycle;
+            from.mutable_data()[i] = t.From, to.mutable_data()[i] = t.To;
+        }
+        py::dict d;
+        d["id"] = id, d["cycle"] = cycle, d["from"] = from, d["to"] = to;
+        return d;
+    }
+
     py::dict Series() const {
         const auto& rows = run_->Series().Rows();
         const auto n = py::ssize_t(rows.size());
@@ -415,6 +456,8 @@ private:
     void Start(std::unique_ptr<TTask> task, std::int64_t cycle, TSeries series) {
         run_ = std::make_unique<TRun>(std::move(task), double(setup_.Energy), cycle);
         run_->KeepSeries(std::move(series));
+        // The family tree from where the colony stands, as the window keeps it.
+        Task().KeepLineage();
     }
 
     [[noreturn]] static void ThrowWrite(const std::string& path, int err) {
@@ -461,6 +504,8 @@ PYBIND11_MODULE(_growsim, m) {
         .def("_bodies", &TColony::Bodies)
         .def("_points", &TColony::Points)
         .def("_series", &TColony::Series)
+        .def("_lineage", &TColony::Lineage)
+        .def("_turns", &TColony::Turns)
         .def("_render", &TColony::Render)
         .def("_save_png", &TColony::SavePng)
         .def("_save_svg", &TColony::SaveSvg)

@@ -215,3 +215,25 @@ def test_the_documents_example_runs():
                           capture_output=True, text=True, cwd=os.environ["TMPDIR_GROWSIM"])
     assert done.returncode == 0, done.stderr
     assert "bodies after 1500 cycles" in done.stdout
+
+
+def test_the_family_tree_is_the_runners(tmp_path):
+    path = os.path.join(EXAMPLES, "plant.chr")
+    colony = growsim.load(path)
+    colony.run(800, max_bodies=0)
+    table = tmp_path / "tree.csv"
+    runner("run", path, "--cycles", "800", "--max-bodies", "0", "--lineage", str(table))
+    rows = [line.split(",") for line in table.read_text().splitlines()[1:]]
+    tree = colony.lineage
+    assert tree.rows == len(rows) > 10
+    names = [c["name"] for c in colony.chromosomes]
+    for i, row in enumerate(rows):
+        assert int(row[0]) == tree.id[i]
+        assert (int(row[1]) if row[1] else -1) == tree.parent[i]
+        assert (names.index(row[2]) if row[2] else -1) == tree.chromosome[i]
+        assert int(row[3]) == tree.born[i] and (int(row[4]) if row[4] else -1) == tree.ended[i]
+        assert row[5] == tree.fate[i] and int(row[6]) == tree.generation[i]
+    undivided = int((tree.fate != "divided").sum())
+    assert undivided == len(colony)
+    # The same bodies (a body that stops or turns moves to the list's end, keeping its id).
+    assert sorted(colony.bodies.id) == sorted(int(i) for i in tree.id[tree.fate != "divided"])

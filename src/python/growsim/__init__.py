@@ -31,6 +31,8 @@ class FileRejected(Exception):
 
 _growsim._set_file_rejected(FileRejected)
 
+_FATES = __import__("numpy").array(["alive", "divided", "spent"])
+
 
 class Table(dict):
     """Columns by name, each a read-only numpy array of one length; also as attributes."""
@@ -117,6 +119,21 @@ class Colony:
         """The census cycle by cycle: cycle, bodies, active, points, total_eweight,
         active_energy, divisions and the active bodies of each chromosome by its name."""
         return Table(self._core._series())
+
+    @property
+    def lineage(self) -> Table:
+        """The family tree, a row per body ever made, by id: parent (-1: none), chromosome at
+        birth (-1: made inactive), born, ended (-1: it goes on), fate ("alive", "divided",
+        "spent"), generation, and its centre at birth x, y (docs/file-format.md, Lineage)."""
+        columns = self._core._lineage()
+        columns["fate"] = _FATES[columns["fate"]]
+        return Table(columns)
+
+    @property
+    def turns(self) -> Table:
+        """Each ripening into another kind: the body's id, the cycle, and the chromosomes'
+        indices from and to (-1: none left, the body was spent)."""
+        return Table(self._core._turns())
 
     # ---- Pictures ----
     def render(self, size=(800, 600), fit=True, wire=False, directions=False,
