@@ -1,6 +1,7 @@
 // The family tree the runner writes (--lineage): worked out by hand on a small file, whole on a
 // long run, the same on every thread count and across a resume, and carried by the state.
 #include "cli_runner.h"
+#include "folder_test.h"
 
 #include <gtest/gtest.h>
 
@@ -15,25 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class LineageTest : public ::testing::Test {
+class LineageTest : public TFolderTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("growsim-lineage-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::copy_file(fs::path(GROWSIM_SOURCE_DIR) / "examples" / "population.chr",
-                      dir_ / "population.chr");
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string Q(const std::string& name) const { return "'" + (dir_ / name).string() + "'"; }
-    void Write(const std::string& name, const std::string& text) const {
-        std::ofstream(dir_ / name, std::ios::binary) << text;
-    }
-    std::string Read(const std::string& name) const { return ReadAll(dir_ / name); }
-
-    fs::path dir_;
+    void SetUp() override { MakeFolder("lineage", {"population.chr"}); }
 };
 
 // A seed cut into three along its outline around a spent remnant: one piece turns into another

@@ -3,6 +3,7 @@
 // and leaves nothing half-written. The runner's outputs, limits and standard output with it.
 #include "cli_runner.h"
 #include "common/WholeFiles.h"
+#include "folder_test.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -24,21 +25,14 @@ namespace fs = std::filesystem;
 namespace {
 
 // A folder of its own for each test.
-class OutputsTest : public ::testing::Test {
+class OutputsTest : public TFolderTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("growsim-outputs-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
+    void SetUp() override { MakeFolder("outputs"); }
     void TearDown() override {
         SetWriteCallForTests(nullptr);
         SetAnonymousTempsForTests(true);
-        fs::remove_all(dir_);
+        TFolderTest::TearDown();
     }
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
     // A device of our own in the test's folder: a writer that wrongly renamed over a device
     // then replaces only that node, never the machine's. Without root the machine's own is
     // used, which such a writer could not replace. Empty when neither is safe.
@@ -60,7 +54,6 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-    fs::path dir_;
 };
 
 // The shell runs the runner with its own redirections: exit status and standard error.

@@ -1,6 +1,7 @@
 // Sweeps and checkpoints through the runner as a user runs it: a plan's runs, their table,
 // resuming after a kill, tasks spread over GNU parallel, and a run continued from its state.
 #include "cli_runner.h"
+#include "folder_test.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -21,24 +22,11 @@ namespace fs = std::filesystem;
 namespace {
 
 // A folder of its own for each test, with the chromosome files its plans name.
-class SweepTest : public ::testing::Test {
+class SweepTest : public TFolderTest {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("growsim-sweep-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        for (const char* name : {"plant.chr", "colony.chr", "population.chr"})
-            fs::copy_file(fs::path(GROWSIM_SOURCE_DIR) / "examples" / name, dir_ / name);
+        MakeFolder("sweep", {"plant.chr", "colony.chr", "population.chr"});
         Write("bad.chr", "PART Root {\nTHRESHOLD q\n}\n");
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-    std::string Q(const std::string& name) const { return "'" + Path(name) + "'"; }
-    void Write(const std::string& name, const std::string& text) const {
-        std::ofstream(dir_ / name, std::ios::binary) << text;
     }
     std::vector<std::vector<std::string>> Summary(const std::string& out) const {
         return CsvRows(ReadAll(dir_ / out / "summary.csv"));
@@ -54,8 +42,6 @@ protected:
             }
         return rows;
     }
-
-    fs::path dir_;
 };
 
 const char* const kPlan = R"({
@@ -540,46 +526,41 @@ TEST_F(SweepTest, ARunnerReplacedDuringASweepRunsOn) {
         EXPECT_EQ(rows[r][6], "ok") << r << ": " << rows[r].back();
 }
 
-// A state file of format version 1, as this version wrote it, checked in: every later build
-// reads it and goes on to the run's end, and writes the same run's state byte for byte until
-// the format's version changes (then this file stays, and is still read).
-TEST_F(SweepTest, AVersionOneStateIsReadForGood) {
-    const std::string fixture = GROWSIM_SOURCE_DIR "/tests/data/state-v1.gstate";
-    CliResult resumed = RunCli("resume '" + fixture + "' --cycles 400 --dump -");
-    ASSERT_EQ(resumed.status, 0) << resumed.err;
+// The state files of each format version, as the build that brought the version wrote them,
+// checked in: every later build reads them and goes on to the run's end (its family tree too,
+// where the state has one), and writes the same run's state byte for byte until the format's
+// version changes (then the file stays, and is still read). Version 1 is a run without the
+// tree, version 2 one with it.
+TEST_F(SweepTest, EveryStateVersionIsReadForGood) {
+    const struct {
+        const char* Fixture;
+        std::string Tree; // what the runs are given to keep the tree, and where it goes
+    } versions[] = {{"state-v1.gstate", ""}, {"state-v2.gstate", " --lineage "}};
     const std::string inSource = "cd '" GROWSIM_SOURCE_DIR "' &&";
-    CliResult straight = RunCli("run examples/plant.chr --cycles 400 --dump -", inSource);
-    ASSERT_EQ(straight.status, 0) << straight.err;
-    EXPECT_EQ(resumed.out, straight.out);
-    CliResult written = RunCli("run examples/plant.chr --cycles 150 --checkpoint-every 150 "
-                               "--checkpoint " +
-                                   Q("now.gstate") + " --series /dev/null",
-                               inSource);
-    ASSERT_EQ(written.status, 0) << written.err;
-    EXPECT_EQ(ReadAll(dir_ / "now.gstate"), ReadAll(fixture))
-        << "the state format changed: raise its version, and keep reading this file";
-}
-
-// A state of version 2, with its family tree, as this build writes it: read for good, as the
-// version before it is.
-TEST_F(SweepTest, AVersionTwoStateIsReadForGood) {
-    const std::string fixture = GROWSIM_SOURCE_DIR "/tests/data/state-v2.gstate";
-    CliResult resumed =
-        RunCli("resume '" + fixture + "' --cycles 400 --dump - --lineage " + Q("resumed.csv"));
-    ASSERT_EQ(resumed.status, 0) << resumed.err;
-    const std::string inSource = "cd '" GROWSIM_SOURCE_DIR "' &&";
-    CliResult straight = RunCli(
-        "run examples/plant.chr --cycles 400 --dump - --lineage " + Q("straight.csv"), inSource);
-    ASSERT_EQ(straight.status, 0) << straight.err;
-    EXPECT_EQ(resumed.out, straight.out);
-    EXPECT_EQ(ReadAll(dir_ / "resumed.csv"), ReadAll(dir_ / "straight.csv"));
-    CliResult written = RunCli("run examples/plant.chr --cycles 150 --checkpoint-every 150 "
-                               "--checkpoint " +
-                                   Q("now.gstate") + " --series /dev/null --lineage /dev/null",
-                               inSource);
-    ASSERT_EQ(written.status, 0) << written.err;
-    EXPECT_EQ(ReadAll(dir_ / "now.gstate"), ReadAll(fixture))
-        << "the state format changed: raise its version, and keep reading this file";
+    for (const auto& v : versions) {
+        SCOPED_TRACE(v.Fixture);
+        const std::string fixture = GROWSIM_SOURCE_DIR "/tests/data/" + std::string(v.Fixture);
+        const bool tree = !v.Tree.empty();
+        CliResult resumed = RunCli("resume '" + fixture + "' --cycles 400 --dump -" +
+                                   (tree ? v.Tree + Q("resumed.csv") : ""));
+        ASSERT_EQ(resumed.status, 0) << resumed.err;
+        CliResult straight = RunCli("run examples/plant.chr --cycles 400 --dump -" +
+                                        (tree ? v.Tree + Q("straight.csv") : ""),
+                                    inSource);
+        ASSERT_EQ(straight.status, 0) << straight.err;
+        EXPECT_EQ(resumed.out, straight.out);
+        if (tree) {
+            EXPECT_EQ(ReadAll(dir_ / "resumed.csv"), ReadAll(dir_ / "straight.csv"));
+        }
+        CliResult written =
+            RunCli("run examples/plant.chr --cycles 150 --checkpoint-every 150 "
+                   "--checkpoint " +
+                       Q("now.gstate") + " --series /dev/null" + (tree ? v.Tree + "/dev/null" : ""),
+                   inSource);
+        ASSERT_EQ(written.status, 0) << written.err;
+        EXPECT_EQ(ReadAll(dir_ / "now.gstate"), ReadAll(fixture))
+            << "the state format changed: raise its version, and keep reading this file";
+    }
 }
 
 // A run continued from any of its checkpoints ends where the run ends; what the state keeps

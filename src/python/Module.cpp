@@ -20,10 +20,6 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include <QBuffer>
-#include <QPainter>
-#include <QSvgGenerator>
-
 #include <chrono>
 #include <cstring>
 #include <limits>
@@ -399,19 +395,8 @@ public:
 
     void SaveSvg(const std::string& path, std::pair<int, int> size, bool fit, double scale,
                  bool wire, bool directions) const {
-        TView view = ViewOf(size, fit, scale);
-        view.Exact = true;
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QSvgGenerator generator;
-        generator.setOutputDevice(&buffer);
-        generator.setSize(QSize(view.Width, view.Height));
-        generator.setViewBox(QRect(0, 0, view.Width, view.Height));
-        generator.setTitle("growsim");
-        QPainter painter(&generator);
-        DrawScene(painter, Task(), view, DrawOf(wire, directions), MakeBackTile());
-        painter.end();
+        const QByteArray bytes =
+            EncodeSvg(Task(), ViewOf(size, fit, scale), DrawOf(wire, directions), MakeBackTile());
         Write(path, std::string_view(bytes.constData(), std::size_t(bytes.size())));
     }
 

@@ -2,7 +2,9 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QPainter>
 #include <QSemaphore>
+#include <QSvgGenerator>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -26,6 +28,23 @@ bool EncodePng(const QImage& image, QByteArray& bytes) {
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
     return writer.write(image);
+}
+
+QByteArray EncodeSvg(const TTask& task, TView view, const TDrawSettings& settings,
+                     const QImage& tile) {
+    view.Exact = true;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(QSize(view.Width, view.Height));
+    generator.setViewBox(QRect(0, 0, view.Width, view.Height));
+    generator.setTitle("growsim");
+    QPainter painter(&generator);
+    DrawScene(painter, task, view, settings, tile);
+    painter.end();
+    return bytes;
 }
 
 std::string FrameName(std::int64_t index) {

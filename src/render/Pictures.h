@@ -20,6 +20,11 @@ TDrawSettings DrawSettingsOf(const TSettings& settings);
 // was no memory for it).
 bool EncodePng(const QImage& image, QByteArray& bytes);
 
+// The scene of `view` as the bytes of an SVG file, the positions between pixels kept (the world
+// through the view's transform, unrounded).
+QByteArray EncodeSvg(const TTask& task, TView view, const TDrawSettings& settings,
+                     const QImage& tile);
+
 // The name of a movie's frame, from 0: frame-000000.png, frame-000001.png, ...
 std::string FrameName(std::int64_t index);
 

@@ -4,7 +4,6 @@
 #include "common/WholeFiles.h"
 #include "render/SceneRenderer.h"
 
-#include <QBuffer>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -13,8 +12,6 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QPainter>
-#include <QSvgGenerator>
 
 namespace growsim {
 
@@ -37,19 +34,7 @@ bool ExportScene(const TTask& task, const TView& shown, const TDrawSettings& set
                 return false;
             }
         } else {
-            // A vector file keeps the positions between pixels: the world through the view's
-            // transform, unrounded.
-            view.Exact = true;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            QSvgGenerator generator;
-            generator.setOutputDevice(&buffer);
-            generator.setSize(QSize(view.Width, view.Height));
-            generator.setViewBox(QRect(0, 0, view.Width, view.Height));
-            generator.setTitle("growsim");
-            QPainter painter(&generator);
-            DrawScene(painter, task, view, settings, tile);
-            painter.end();
+            bytes = EncodeSvg(task, view, settings, tile);
         }
     } catch (const std::bad_alloc&) {
         error = noMemory;
