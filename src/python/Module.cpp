@@ -33,8 +33,8 @@ using namespace growsim;
 
 namespace {
 
-// The module's exceptions, made in the package's init: a file the loader refuses, and a state
-// file that is no state this build can go on from.
+// The package's FileRejected, handed over when the package loads: a chromosome or state file
+// that growsim refuses.
 PyObject* fileRejected = nullptr;
 
 [[noreturn]] void Rejected(const std::string& message, std::int64_t line) {
@@ -183,7 +183,9 @@ public:
         if (maxPoints > 0) limits.Points = maxPoints;
         limits.Cycles = Cycle() + cycles;
         run_->SetLimits(limits);
+        // The limits are this run's: a colony that stands at them already does not grow.
         run_->GoOn();
+        run_->HaltIfAtLimit();
         run_->SetEnergy(double(energy));
         setup_.Energy = std::int32_t(energy);
         setup_.MaxBodies = maxBodies;

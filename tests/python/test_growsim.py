@@ -201,6 +201,16 @@ def test_the_gil_is_free_while_it_grows_and_ctrl_c_stops_it():
     assert calls and all(c % 100 == 0 for c in calls) and calls[-1] == colony.cycle
 
 
+def test_a_colony_at_its_limit_stays_there():
+    colony = growsim.load(os.path.join(EXAMPLES, "population.chr"))
+    assert colony.run(10_000, energy=500, max_bodies=50) == "body-limit"
+    at, bodies = colony.cycle, len(colony)
+    assert colony.run(10_000, energy=500, max_bodies=50) == "body-limit"
+    assert (colony.cycle, len(colony)) == (at, bodies)
+    assert colony.run(5, energy=500, max_bodies=0) == "cycles-done"
+    assert colony.cycle == at + 5
+
+
 def test_the_series_to_pandas():
     pandas = pytest.importorskip("pandas")
     colony = growsim.load(os.path.join(EXAMPLES, "plant.chr"))
