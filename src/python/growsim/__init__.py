@@ -12,7 +12,7 @@ back as numpy arrays, drawn, and written as the runner's dump and state files::
 
 from __future__ import annotations
 
-import pickle as _pickle
+import numpy as _numpy
 
 from . import _growsim
 
@@ -31,7 +31,8 @@ class FileRejected(Exception):
 
 _growsim._set_file_rejected(FileRejected)
 
-_FATES = __import__("numpy").array(["alive", "divided", "spent"])
+# The fates' names, by the code the core gives them.
+_FATES = _numpy.array(["alive", "divided", "spent"])
 
 
 class Table(dict):
