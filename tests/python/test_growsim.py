@@ -196,9 +196,10 @@ def test_the_gil_is_free_while_it_grows_and_ctrl_c_stops_it():
     reached = colony.cycle
     assert 1200 < reached < 10_001_200
     assert json.loads(colony.dump())["cycle"] == reached
+    # progress is told every 100th cycle on the way, wherever the run starts.
     calls = []
     colony.run(300, energy=200, max_bodies=0, progress=calls.append, every=100)
-    assert calls and all(c % 100 == 0 for c in calls) and calls[-1] == colony.cycle
+    assert calls == [c for c in range(reached + 1, reached + 301) if c % 100 == 0]
 
 
 def test_a_colony_at_its_limit_stays_there():
