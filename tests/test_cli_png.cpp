@@ -178,8 +178,11 @@ TEST(CliPngTest, ThePlotIsAPictureOfTheSeries) {
 // plan asks: a young colony then takes less of its cell than an old one, by the ratio of the
 // pictures' scales, which each run's record keeps.
 TEST(CliPngTest, TheContactSheetShowsSizesAtOneScaleWhenAsked) {
+    // A folder of this process's own: sweeps of other test runs may go on beside it.
     const std::filesystem::path base =
-        std::filesystem::path(WriteTemp("sheet.chr", "")).parent_path();
+        std::filesystem::temp_directory_path() / ("growsim-sheet-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(base);
+    std::filesystem::create_directories(base);
     const std::string chr = (base / "sheet.chr").string();
     std::filesystem::copy_file(std::filesystem::path(GROWSIM_SOURCE_DIR) / "examples" / "plant.chr",
                                chr, std::filesystem::copy_options::overwrite_existing);
@@ -222,4 +225,5 @@ TEST(CliPngTest, TheContactSheetShowsSizesAtOneScaleWhenAsked) {
     EXPECT_GT(covered(sheets["common"], 1), 0.99);
     const double ratio = scales[1] / scales[0];
     EXPECT_NEAR(covered(sheets["common"], 0), ratio, 0.02);
+    std::filesystem::remove_all(base);
 }
