@@ -15,11 +15,8 @@
 #include "common/Workers.h"
 
 #if GROWSIM_HAVE_RENDER
+#include "cli/ContactSheet.h"
 #include "cli/Offscreen.h"
-#include "render/Pictures.h"
-#include <QFont>
-#include <QImage>
-#include <QPainter>
 #endif
 
 #include <nlohmann/json.hpp>
@@ -285,17 +282,9 @@ std::string FieldText(const json& v) {
 }
 
 #if GROWSIM_HAVE_RENDER
-// Every run's final picture in a grid, each under its number and the values that vary: each
-// fitted to its cell, or (`common`) all at the one scale that fits the largest colony, so that
-// sizes compare. The sheet's first line says which.
-bool ContactSheet(const std::vector<json>& records, const fs::path& dir, bool common,
-                  QByteArray& png) {
-    struct TCell {
-        QImage Picture;
-        double Scale = 0.0; // the picture's pixels per unit of length; 0: not known
-        QString Label;
-    };
-    std::vector<TCell> cells;
+// The contact sheet's cells: each run's final picture, its scale as its record keeps it, and a
+// label of its number and the values that vary.
+std::vector<TSheetCell> SheetCells(const std::vector<json>& records, const fs::path& dir) {
     static const char* const kVarying[] = {"file", "start", "cycles", "energy", "max_bodies"};
     std::vector<const char*> varying;
     for (const char* key : kVarying) {
@@ -304,85 +293,22 @@ bool ContactSheet(const std::vector<json>& records, const fs::path& dir, bool co
             seen.insert(r[key].dump());
         if (seen.size() > 1) varying.push_back(key);
     }
-    bool any = false;
+    std::vector<TSheetCell> cells;
     for (const json& r : records) {
-        TCell cell;
+        TSheetCell cell;
         const std::size_t index = r["run"].get<std::size_t>();
-        cell.Picture =
-            QImage(QString::fromStdString((dir / "runs" / RunName(index) / "final.png").string()));
-        any = any || !cell.Picture.isNull();
+        cell.Picture = (dir / "runs" / RunName(index) / "final.png").string();
         if (r.contains("picture_scale") && r["picture_scale"].is_number()) {
             const double scale = r["picture_scale"].get<double>();
             if (scale > 0.0 && std::isfinite(scale)) cell.Scale = scale;
         }
-        QString label = QString::fromStdString(RunName(index));
+        cell.Label = RunName(index);
         for (const char* key : varying)
-            label += QString(" %1=%2").arg(key, QString::fromStdString(FieldText(r[key])));
-        if (r["status"] != "ok") label += QStringLiteral(" (failed)");
-        cell.Label = label;
+            cell.Label += std::string(" ") + key + "=" + FieldText(r[key]);
+        if (r["status"] != "ok") cell.Label += " (failed)";
         cells.push_back(std::move(cell));
     }
-    if (!any) return false;
-    constexpr int kThumb = 240, kLabel = 46, kGap = 6, kTitle = 18; // three lines of label
-    int thumbH = 0;
-    for (const TCell& c : cells)
-        if (!c.Picture.isNull())
-            thumbH = std::max(thumbH, c.Picture.height() * kThumb / std::max(1, c.Picture.width()));
-    thumbH = std::clamp(thumbH, 1, kThumb * 2);
-    // One scale: the sheet's pixels per unit of length at which every picture fits its cell.
-    double unit = 0.0;
-    if (common)
-        for (const TCell& c : cells)
-            if (!c.Picture.isNull() && c.Scale > 0.0) {
-                const double fits = c.Scale * std::min(double(kThumb) / c.Picture.width(),
-                                                       double(thumbH) / c.Picture.height());
-                unit = unit == 0.0 ? fits : std::min(unit, fits);
-            }
-    const int columns = int(std::ceil(std::sqrt(double(cells.size()))));
-    const int rows = int((cells.size() + std::size_t(columns) - 1) / std::size_t(columns));
-    const int cellW = kThumb + kGap, cellH = thumbH + kLabel + kGap;
-    QImage sheet(columns * cellW + kGap, kTitle + rows * cellH + kGap, QImage::Format_RGB32);
-    if (sheet.isNull()) return false;
-    sheet.fill(Qt::white);
-    QPainter painter(&sheet);
-    QFont font = painter.font();
-    font.setPixelSize(11);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    const QString title =
-        unit > 0.0
-            ? QStringLiteral("One scale: 100 units of length = %1 px").arg(100.0 * unit, 0, 'g', 3)
-            : QStringLiteral("Each picture fitted to its cell (sizes do not compare)");
-    painter.drawText(QRect(kGap, 2, sheet.width() - 2 * kGap, kTitle - 2),
-                     Qt::AlignLeft | Qt::AlignVCenter, title);
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        const int x = kGap + int(i % std::size_t(columns)) * cellW;
-        const int y = kTitle + kGap + int(i / std::size_t(columns)) * cellH;
-        const QRect box(x, y, kThumb, thumbH);
-        QString label = cells[i].Label;
-        if (cells[i].Picture.isNull()) {
-            painter.fillRect(box, QColor(220, 220, 220));
-        } else {
-            QSize size = box.size();
-            if (unit > 0.0 && cells[i].Scale > 0.0) {
-                const double by = unit / cells[i].Scale;
-                size = QSize(std::max(1, int(std::lround(cells[i].Picture.width() * by))),
-                             std::max(1, int(std::lround(cells[i].Picture.height() * by))))
-                           .boundedTo(box.size());
-            } else if (unit > 0.0) {
-                label += QStringLiteral(" (own scale)");
-            }
-            const QImage thumb =
-                cells[i].Picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            // At one scale a picture lies at its cell's centre, as its colony lies in it.
-            const int top = unit > 0.0 ? y + (thumbH - thumb.height()) / 2 : y;
-            painter.drawImage(x + (kThumb - thumb.width()) / 2, top, thumb);
-        }
-        painter.drawText(QRect(x, y + thumbH + 2, kThumb, kLabel - 2),
-                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, label);
-    }
-    painter.end();
-    return EncodePng(sheet, png);
+    return cells;
 }
 #endif
 
@@ -462,7 +388,7 @@ int Merge(const fs::path& dir) {
                      plan["contact_scale"] == "common";
         }
         QByteArray png;
-        if (ContactSheet(records, dir, common, png)) {
+        if (ContactSheet(SheetCells(records, dir), common, png)) {
             if (int err =
                     WriteFileAtomically((dir / "contact.png").string(),
                                         std::string_view(png.constData(), std::size_t(png.size()))))

@@ -447,14 +447,14 @@ private:
         Task().KeepLineage();
     }
 
+    // OSError with the writer's own error number, whatever errno holds by now.
     [[noreturn]] static void ThrowWrite(const std::string& path, int err) {
+        errno = err;
         PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
-        (void)err;
         throw py::error_already_set();
     }
     static void Write(const std::string& path, std::string_view bytes) {
         if (int err = WriteFileAtomically(path, bytes)) {
-            errno = err;
             ThrowWrite(path, err);
         }
     }

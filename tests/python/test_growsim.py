@@ -150,6 +150,10 @@ def test_bad_input_is_an_exception(tmp_path):
     with pytest.raises(growsim.FileRejected, match="обрезан"):
         growsim.resume(cut)
     assert colony.cycle == 50  # still whole
+    # A file that cannot be written: OSError with the writer's reason, for states and pictures.
+    for save in (colony.save_state, colony.save_png):
+        with pytest.raises(FileNotFoundError):
+            save(tmp_path / "no" / "such" / "folder" / "file")
 
 
 def test_states_and_pickles_go_on_to_the_same_end(tmp_path):
