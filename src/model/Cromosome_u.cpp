@@ -177,7 +177,7 @@ TTask::~TTask() {
 }
 
 void TTask::Append(std::unique_ptr<TBody> body) {
-    if (body->Id < 0) Register(*body, parentOfNew_);
+    if (body->Id < 0) Register(*body, -1);
     if (body->Chromosome)
         TotalEWeight += body->Chromosome->EWeight;
     else

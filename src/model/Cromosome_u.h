@@ -317,6 +317,7 @@ private:
     void Settle(std::unique_ptr<TBody> body);
     // A new body's id, and its record where the lineage is kept; `parent` -1: none.
     void Register(TBody& body, std::int64_t parent);
+    void AppendPieces(const TBody& divided, std::vector<std::unique_ptr<TBody>>& pieces);
     void Ended(const TBody& body, TFate fate);
 
     TRandom* random_;
@@ -356,7 +357,6 @@ private:
     std::vector<TPointRef> starts_;
     std::vector<std::vector<std::unique_ptr<TBody>>> piecesOf_;
     std::int64_t nextId_ = 0;
-    std::int64_t parentOfNew_ = -1; // of the pieces being appended
     bool keepLineage_ = false;
     std::vector<TLineageEntry> lineage_;
     std::vector<TTurn> turns_;

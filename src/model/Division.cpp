@@ -223,12 +223,18 @@ void TTask::Split(std::unique_ptr<TBody> body) {
     const TPointRef start = DrawStartPoint(*body, *random_);
     pieces_.clear();
     CutFrom(*body, start, splitWork_, pieces_);
-    parentOfNew_ = body->Id;
-    for (auto& piece : pieces_)
+    AppendPieces(*body, pieces_);
+}
+
+// The pieces of a divided body join the list in order, each its piece in the family tree; the
+// body itself ends there.
+void TTask::AppendPieces(const TBody& divided, std::vector<std::unique_ptr<TBody>>& pieces) {
+    for (auto& piece : pieces) {
+        Register(*piece, divided.Id);
         Append(std::move(piece));
-    parentOfNew_ = -1;
-    Ended(*body, TFate::Divided);
-    pieces_.clear();
+    }
+    pieces.clear();
+    Ended(divided, TFate::Divided);
 }
 
 // Everything of the split after the draw: reads only the old body, so ripe bodies can be cut
@@ -308,12 +314,7 @@ void TTask::SettleOnThreads() {
             Settle(std::move(ripe_[i]));
             continue;
         }
-        parentOfNew_ = ripe_[i]->Id;
-        for (auto& piece : piecesOf_[i])
-            Append(std::move(piece));
-        parentOfNew_ = -1;
-        Ended(*ripe_[i], TFate::Divided);
-        piecesOf_[i].clear();
+        AppendPieces(*ripe_[i], piecesOf_[i]);
     }
 }
 
