@@ -53,9 +53,16 @@ double BytesPerBody(const TTask& task) {
     double bytes = 0;
     for (const auto& b : task.Bodies) {
         bytes += sizeof(std::unique_ptr<TBody>) + sizeof(TBody) + 16;
+#if __has_include("model/PointStore.h")
+        if (b->Points.OwnStore()) bytes += double(b->Points.Room() * TPointStore::kBytesPerPoint);
+#else
         bytes += double(b->Points.capacity() * sizeof(TBodyPoint)) + 16;
+#endif
         if (b->RepeatCounts.HeapBytes() > 0) bytes += double(b->RepeatCounts.HeapBytes()) + 16;
     }
+#if __has_include("model/PointStore.h")
+    bytes += double(task.PointStoreBytes()); // every body's block in the simulation's stores
+#endif
     return bytes / double(task.BodyCount());
 }
 

@@ -420,7 +420,7 @@ void ReferenceGrow(TBody& body, double share) {
     body.Energy += d;
     double vx = 0, vy = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        TBodyPoint& p = body.Points[i];
+        TBodyPoint p = body.Points[i];
         if (p.Fixed) continue;
         double dx = p.X - body.X, dy = p.Y - body.Y;
         double r = std::sqrt(dx * dx + dy * dy);
@@ -436,8 +436,7 @@ void ReferenceGrow(TBody& body, double share) {
                 vy = l != 0 ? by / l : by;
             }
         }
-        p.X += vx * d;
-        p.Y += vy * d;
+        body.Points.SetXY(i, p.X + vx * d, p.Y + vy * d);
     }
     for (std::size_t i = 0; i < n; ++i) {
         TPointRef prev = body.Points[i].Prev;

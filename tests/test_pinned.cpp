@@ -52,30 +52,35 @@ TEST_P(PinnedRunTest, TheModelReachesThePinnedDigests) {
     }
 }
 
-// Some 30,000 bodies grow on the threads as the programs grow them by default, in more fixed
-// chunks of bodies than chunks of growth: every thread count gives the one-thread colony, on
-// three threads also with the ripe bodies found by the passes side by side.
+// Large colonies grow on the threads as the programs grow them by default, in more fixed chunks
+// of bodies than chunks of growth: every thread count gives the one-thread colony, on three
+// threads also with the ripe bodies found by the passes side by side. Some 30,000 bodies of the
+// population, whose ripe bodies lie at the list's front, and some 60,000 of several kinds, whose
+// ripe bodies stop, turn and divide in two or three anywhere in the list, across chunk ends.
 TEST(LargeColonyTest, EveryThreadCountGrowsTheOneThreadColony) {
-    const TPinnedRun run{"population-large", "examples/population.chr", "", 4000, 600};
-    std::vector<TPin> alone;
-    {
-        TTuning tuning;
-        tuning.Threads = 1;
-        TScopedTuning one(tuning);
-        alone = RunModel(run);
-    }
-    ASSERT_GT(alone.back().Digest.Bodies.size(), 25000u);
-    for (int threads : {2, 3}) {
-        TTuning tuning;
-        tuning.Threads = threads;
-        if (threads == 3) tuning.RipeningInOrderUpTo = 0;
-        TScopedTuning several(tuning);
-        const std::vector<TPin> got = RunModel(run);
-        ASSERT_EQ(got.size(), alone.size());
-        for (std::size_t i = 0; i < got.size(); ++i)
-            EXPECT_TRUE(got[i].Digest == alone[i].Digest)
-                << threads << " threads, cycle " << alone[i].At << ": " << Hex(got[i].Digest.Whole)
-                << " against " << Hex(alone[i].Digest.Whole);
+    for (const TPinnedRun& run :
+         {TPinnedRun{"population-large", "examples/population.chr", "", 4000, 600},
+          TPinnedRun{"mixed-large", "tests/data/mixed.chr", "", 4000, 600}}) {
+        std::vector<TPin> alone;
+        {
+            TTuning tuning;
+            tuning.Threads = 1;
+            TScopedTuning one(tuning);
+            alone = RunModel(run);
+        }
+        ASSERT_GT(alone.back().Digest.Bodies.size(), 25000u) << run.Name;
+        for (int threads : {2, 3, 8}) {
+            TTuning tuning;
+            tuning.Threads = threads;
+            if (threads == 3) tuning.RipeningInOrderUpTo = 0;
+            TScopedTuning several(tuning);
+            const std::vector<TPin> got = RunModel(run);
+            ASSERT_EQ(got.size(), alone.size());
+            for (std::size_t i = 0; i < got.size(); ++i)
+                EXPECT_TRUE(got[i].Digest == alone[i].Digest)
+                    << run.Name << ", " << threads << " threads, cycle " << alone[i].At << ": "
+                    << Hex(got[i].Digest.Whole) << " against " << Hex(alone[i].Digest.Whole);
+        }
     }
 }
 
@@ -145,9 +150,9 @@ TEST(StateDigestTest, EveryFieldOfTheStateMovesTheDigest) {
         {"x", [&] { b.X = std::nextafter(b.X, 1.0); }},
         {"dir", [&] { b.DirY = std::nextafter(b.DirY, 1.0); }},
         {"energy", [&] { b.Energy = std::nextafter(b.Energy, 0.0); }},
-        {"point", [&] { b.Points[3].Y = std::nextafter(b.Points[3].Y, 0.0); }},
-        {"fixed", [&] { b.Points[3].Fixed = true; }},
-        {"prev", [&] { b.Points[3].Prev = 5; }},
+        {"point", [&] { b.Points.SetXY(3, b.Points[3].X, std::nextafter(b.Points[3].Y, 0.0)); }},
+        {"fixed", [&] { b.Points.SetFixed(3, true); }},
+        {"prev", [&] { b.Points.SetPrev(3, 5); }},
         {"repeat", [&] { b.RepeatCounts.Increment(0); }},
         {"weight", [&] { ++task->TotalEWeight; }},
     };

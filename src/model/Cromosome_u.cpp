@@ -37,10 +37,11 @@ void Prefetch(const TBody& body) {
     __builtin_prefetch(reinterpret_cast<const char*>(&body + 1) - 1);
 }
 void PrefetchPoints(const TBody& body) {
-    const std::vector<TBodyPoint>& points = body.Points;
+    const TBodyPoints& points = body.Points;
     if (points.empty()) return;
-    __builtin_prefetch(points.data());
-    __builtin_prefetch(reinterpret_cast<const char*>(points.data() + points.size()) - 1);
+    __builtin_prefetch(points.X());
+    __builtin_prefetch(points.Y());
+    __builtin_prefetch(points.Prev());
 }
 
 constexpr double kSeedRadius = 20.0;
@@ -119,20 +120,27 @@ void LinkRing(TBody& body) {
 
 void ReversePoints(TBody& body) {
     // Positions are the ring's references, so every neighbour is renamed with its point.
-    auto& points = body.Points;
-    std::reverse(points.begin(), points.end());
-    auto last = TPointRef(points.size()) - 1;
-    for (TBodyPoint& p : points) {
+    TBodyPoints& points = body.Points;
+    const std::size_t n = points.size();
+    const auto last = TPointRef(n) - 1;
+    auto renamed = [last](TBodyPoint p) {
         if (p.Prev != kNoPoint) p.Prev = last - p.Prev;
         if (p.Next != kNoPoint) p.Next = last - p.Next;
+        return p;
+    };
+    for (std::size_t i = 0, j = n; i < j--; ++i) {
+        const TBodyPoint a = points[i], b = points[j];
+        points.Set(i, renamed(b));
+        points.Set(j, renamed(a));
     }
 }
 
 double CentroidAngle(const TBody& body) {
     double sx = 0.0, sy = 0.0;
-    for (const TBodyPoint& p : body.Points) {
-        sx += p.X;
-        sy += p.Y;
+    const TPointsView v = body.Points.View();
+    for (std::size_t i = 0; i < v.Count; ++i) {
+        sx += v.X[i];
+        sy += v.Y[i];
     }
     if (body.Points.empty()) return 0.0;
     auto n = double(body.Points.size());
@@ -145,8 +153,8 @@ double OutlineArea(const TBody& body) {
     double twiceArea = 0.0;
     TPointRef p = 0;
     for (std::size_t k = 0; k < body.PointCount(); ++k) {
-        const TBodyPoint& a = body.Points[std::size_t(p)];
-        const TBodyPoint& b = body.Points[std::size_t(a.Next)];
+        const TBodyPoint a = body.Points[std::size_t(p)];
+        const TBodyPoint b = body.Points[std::size_t(a.Next)];
         twiceArea += a.X * b.Y - b.X * a.Y;
         p = a.Next;
     }
@@ -157,7 +165,7 @@ double OutlinePerimeter(const TBody& body) {
     double length = 0.0;
     TPointRef p = 0;
     for (std::size_t k = 0; k < body.PointCount(); ++k) {
-        const TBodyPoint& a = body.Points[std::size_t(p)];
+        const TBodyPoint a = body.Points[std::size_t(p)];
         length += Distance(a, body.Points[std::size_t(a.Next)]);
         p = a.Next;
     }
@@ -176,7 +184,65 @@ TTask::~TTask() {
     Chromosomes.clear();
 }
 
+void TTask::Place(TBody& body) {
+    TPointStore& store = body.Chromosome ? Hot() : cold_;
+    if (body.Points.Store() == &store) return;
+    const std::size_t n = body.Points.size();
+    body.Points.MoveTo(store, body.Chromosome ? TBodyPoints::RoomFor(n) : n);
+}
+
+std::size_t TTask::PointStoreBytes() const {
+    return hot_.HeapBytes() + cold_.HeapBytes();
+}
+
+void TTask::CompactHot() {
+    // Measured (the population at 1.3 * 10^5 and 10^6 bodies): compacting at a quarter dead
+    // costs more time than it saves memory.
+    if (hot_.Dead() < 4096 || 2 * hot_.Dead() < hot_.Size()) return;
+    // Where the blocks lie: from the records where they are kept, without reading a body.
+    const std::size_t n = active_.size();
+    moves_.resize(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const TPointBlock block = cycleKept_
+                                      ? TPointBlock{&hot_, growth_[k].First, cycle_[k].Points, 0}
+                                      : Bodies[active_[k]]->Points.Block();
+        moves_[k] = {block.First, block.Count, std::uint32_t(TBodyPoints::RoomFor(block.Count))};
+    }
+    hot_.Rebuild(moves_);
+    // Every body told where its block lies now, side by side.
+    constexpr std::size_t kPerJob = 8192;
+    ParallelFor((n + kPerJob - 1) / kPerJob, [&](std::size_t job) {
+        for (std::size_t k = job * kPerJob; k < std::min(n, (job + 1) * kPerJob); ++k) {
+            Bodies[active_[k]]->Points.SetBlock(
+                {&hot_, moves_[k].First, moves_[k].Count, moves_[k].Room});
+            if (cycleKept_) {
+                growth_[k].First = moves_[k].First;
+                growth_[k].Room = moves_[k].Room;
+            }
+        }
+    });
+}
+
+void TTask::TakeSpills(std::size_t chunks) {
+    TPointStore& hot = Hot();
+    for (std::size_t c = 0; c < chunks && c < spills_.size(); ++c) {
+        TSpill& spill = *spills_[c];
+        hot.GiveBack(spill.Released);
+        spill.Released = 0;
+        if (spill.Moved.empty()) continue;
+        const std::size_t base = hot.Allocate(spill.Store.Size());
+        hot.CopyIn(base, spill.Store, 0, spill.Store.Size());
+        for (const auto& [body, record] : spill.Moved) {
+            body->Points.Rebase(hot, base + body->Points.First());
+            if (record != kNoRecord) growth_[record].First = body->Points.First();
+        }
+        spill.Moved.clear();
+        spill.Store.Clear();
+    }
+}
+
 void TTask::Append(std::unique_ptr<TBody> body) {
+    Place(*body);
     if (body->Id < 0) Register(*body, -1);
     if (body->Chromosome)
         TotalEWeight += body->Chromosome->EWeight;
@@ -199,6 +265,8 @@ std::size_t TTask::AddChromosome(std::unique_ptr<TChromosome> chromosome) {
 
 void TTask::ClearBodies() {
     Bodies.clear();
+    hot_.Clear();
+    cold_.Clear();
     TotalEWeight = 0;
     Cycle = 0;
     nextId_ = 0;
@@ -221,7 +289,9 @@ void TTask::IndexActive() {
     spentPoints_ = 0;
     energy_ = 0;
     activeOf_.assign(Chromosomes.size(), 0);
-    for (std::size_t i = 0; i < Bodies.size(); ++i)
+    // Bodies that joined other than by the cycle take their blocks here.
+    for (std::size_t i = 0; i < Bodies.size(); ++i) {
+        Place(*Bodies[i]);
         if (Bodies[i]->Chromosome) {
             active_.push_back(i);
             points_ += Bodies[i]->PointCount();
@@ -229,6 +299,7 @@ void TTask::IndexActive() {
         } else {
             spentPoints_ += Bodies[i]->PointCount();
         }
+    }
     indexedCount_ = Bodies.size();
     indexStale_ = false;
     cycleKept_ = false;
@@ -377,6 +448,7 @@ void TTask::Step(double energy) {
         GrowInOrder(energy);
     }
     if (!ripeAt_.empty()) DivideRipe();
+    CompactHot();
 }
 
 void TTask::GrowInOrder(double energy) {
@@ -413,6 +485,13 @@ TTask::TCycleBody TTask::CycleBodyOf(const TBody& body) const {
     if (!body.Chromosome) return TCycleBody{0.0, 0, 0, 0, true};
     const TChromosome& c = *body.Chromosome;
     return TCycleBody{body.Energy, c.Threshold, c.EWeight, std::uint32_t(body.PointCount()), false};
+}
+
+TTask::TGrowthRecord TTask::GrowthRecordOf(TBody& body) {
+    const TPointBlock block = body.Points.Block();
+    const double spherical = body.Chromosome ? body.Chromosome->Spherical : 0.0;
+    return TGrowthRecord{&body, block.First, block.Room,
+                         TBodyShape{body.X, body.Y, body.DirX, body.DirY, spherical}};
 }
 
 // The ordered loop's results without walking it body by body. A body's share only grows as
@@ -460,6 +539,7 @@ const TTask::TCycleBody& TTask::RecordAt(std::size_t k, std::size_t to, bool rea
     if (read) {
         if (k + 4 < to) Prefetch(*Bodies[active_[k + 4]]);
         cycle_[k] = CycleBodyOf(*Bodies[active_[k]]);
+        growth_[k] = GrowthRecordOf(*Bodies[active_[k]]);
     }
     return cycle_[k];
 }
@@ -503,6 +583,7 @@ void TTask::DecideInOrder(TThreadedCycle& cycle) {
     chunkPoints_.assign(cycle.Chunks, 0);
     const bool read = !cycleKept_;
     cycle_.resize(n);
+    growth_.resize(n);
     const double energy = cycle.Energy;
     const std::int64_t start = cycle.Start;
     ripeOrder_.clear();
@@ -529,6 +610,7 @@ void TTask::FindSurelyRipe(TThreadedCycle& cycle) {
     chunkPoints_.assign(cycle.Chunks, 0);
     const bool read = !cycleKept_;
     cycle_.resize(n);
+    growth_.resize(n);
     const double energy = cycle.Energy;
     const std::int64_t start = cycle.Start;
     ParallelFor(cycle.Chunks, [&](std::size_t chunk) {
@@ -626,6 +708,10 @@ void TTask::GrowAtTheirTurns(const TThreadedCycle& cycle) {
     }
     activeNext_.resize(kept);
     cycleNext_.resize(kept);
+    growthNext_.resize(kept);
+    while (spills_.size() < chunks)
+        spills_.push_back(std::make_unique<TSpill>());
+    TPointStore& hot = Hot();
     const bool keep = keepEnergy_;
     ParallelFor(
         chunks,
@@ -638,28 +724,40 @@ void TTask::GrowAtTheirTurns(const TThreadedCycle& cycle) {
             std::int64_t w = next < ripeOrder_.size() ? start - ripeBefore_[next] : weight;
             std::int64_t points = 0;
             TFixed held = 0;
+            TSpill& spill = *spills_[chunk];
             constexpr std::size_t kAhead = 16;
             for (std::size_t k = from; k < to; ++k) {
                 if (k + kAhead < to) {
-                    Prefetch(*Bodies[active_[k + kAhead]]);
-                    PrefetchPoints(*Bodies[active_[k + kAhead / 2]]);
+                    const TGrowthRecord& ahead = growth_[k + kAhead];
+                    __builtin_prefetch(ahead.Body, 1);
+                    __builtin_prefetch(hot.X() + ahead.First, 1);
+                    __builtin_prefetch(hot.Y() + ahead.First, 1);
+                    __builtin_prefetch(hot.Prev() + ahead.First);
                 }
                 if (ripens_[k] == kSpent) continue;
                 TCycleBody& b = cycle_[k];
-                TBody& body = *Bodies[active_[k]];
+                TGrowthRecord& g = growth_[k];
                 const double d = StepOf(shares(b.W, w), b.Points);
-                body.Energy += d;
-                GrowBy(body, d);
-                b.Energy = body.Energy;
-                b.Points = std::uint32_t(body.PointCount());
-                if (next < ripeOrder_.size() && ripeOrder_[next] == k) {
+                b.Energy += d;
+                TPointBlock block{&hot, g.First, b.Points, g.Room};
+                const bool moved = GrowBlock(block, g.Shape, d, &spill.Store, &spill.Released);
+                g.First = block.First;
+                b.Points = block.Count;
+                g.Room = block.Room;
+                TBody& body = *g.Body;
+                body.Energy = b.Energy;
+                body.Points.SetBlock(block);
+                const bool ripe = next < ripeOrder_.size() && ripeOrder_[next] == k;
+                if (moved) spill.Moved.emplace_back(&body, ripe ? kNoRecord : at);
+                if (ripe) {
                     w -= b.W;
                     ++next;
                 } else {
-                    points += std::int64_t(body.PointCount());
-                    if (keep) held += FixedEnergy(body.Energy);
+                    points += std::int64_t(b.Points);
+                    if (keep) held += FixedEnergy(b.Energy);
                     activeNext_[at] = active_[k] - next; // `next` ripe bodies lie before it
                     cycleNext_[at] = b;
+                    growthNext_[at] = g;
                     ++at;
                 }
             }
@@ -675,6 +773,8 @@ void TTask::GrowAtTheirTurns(const TThreadedCycle& cycle) {
         energy_ += e;
     active_.swap(activeNext_);
     cycle_.swap(cycleNext_);
+    growth_.swap(growthNext_);
+    TakeSpills(chunks);
     activeShifted_ = true;
     cycleKept_ = true;
 }

@@ -6,6 +6,7 @@
 #include "common/Workers.h"
 #include "model/BodyPoint.h"
 #include "model/Lineage.h"
+#include "model/PointStore.h"
 
 #include <cmath>
 #include <cstddef>
@@ -90,7 +91,7 @@ public:
     double DirY = 0.0;
     double Energy = 0.0;
     TRepeatCounts RepeatCounts;
-    std::vector<TBodyPoint> Points;
+    TBodyPoints Points;
     TChromosome* Chromosome = nullptr; // none: the body is inactive
     std::int64_t Id = -1;              // given when it joins a simulation (TLineageEntry)
 
@@ -102,8 +103,6 @@ public:
     void SelectChromosome(const TCandidates* candidates);
     void SetChromosome(TChromosome* chromosome);
 
-    TBodyPoint& GetPoint(std::size_t i) { return Points.at(i); }
-    const TBodyPoint& GetPoint(std::size_t i) const { return Points.at(i); }
     TPointRef AddPoint(const TBodyPoint& point) {
         Points.push_back(point);
         return TPointRef(Points.size() - 1);
@@ -112,13 +111,13 @@ public:
 
     // Points[point].Prev := p, and p's Next := point. Former neighbours are not unlinked.
     void SetPrev(TPointRef point, TPointRef p) {
-        Points[std::size_t(point)].Prev = p;
-        if (p != kNoPoint) Points[std::size_t(p)].Next = point;
+        Points.SetPrev(std::size_t(point), p);
+        if (p != kNoPoint) Points.SetNext(std::size_t(p), point);
     }
     // Points[point].Next := p, and p's Prev := point. Former neighbours are not unlinked.
     void SetNext(TPointRef point, TPointRef p) {
-        Points[std::size_t(point)].Next = p;
-        if (p != kNoPoint) Points[std::size_t(p)].Prev = point;
+        Points.SetNext(std::size_t(point), p);
+        if (p != kNoPoint) Points.SetPrev(std::size_t(p), point);
     }
 };
 
@@ -148,6 +147,20 @@ void SplitEdge(TPointRef a, TPointRef b, TBody& body);
 // its point count, d, and GrowBy moves and splits by d.
 void Grow(TBody& body, double share);
 void GrowBy(TBody& body, double d);
+// The same, for a body whose block must not grow where it lies: a body that needs more room
+// moves to `spill` then, and the room it leaves is added to `released`.
+void GrowBy(TBody& body, double d, TPointStore* spill, std::size_t* released);
+
+// What growth reads of an active body besides its points: its centre, its direction and its
+// chromosome's Spherical.
+struct TBodyShape {
+    double X, Y, DirX, DirY, Spherical;
+};
+// The growth of a block of a simulation's store by d, as GrowBy grows a body's points. A block
+// that needs more room moves to the end of `spill` (its own store where none is given), its room
+// added to `released` (given back where none is given); true where it moved.
+bool GrowBlock(TPointBlock& block, const TBodyShape& shape, double d, TPointStore* spill,
+               std::size_t* released);
 
 // How many free points move at a time: up to 1 (the scalar rule), 2 (SSE2), 4 (AVX2) or 8
 // (AVX-512F), each run of free points in groups as wide as fit and the rest narrower; every
@@ -263,6 +276,11 @@ public:
     // The records as a state holds them, for the bodies whose ids it gave them.
     void RestoreLineage(std::vector<TLineageEntry> lineage, std::vector<TTurn> turns);
 
+    // Where the bodies' points lie: those of the active bodies in one store, each block with
+    // room to grow, those of the spent ones (which never change again) in another. The bytes
+    // the two hold, dead blocks included.
+    std::size_t PointStoreBytes() const;
+
 private:
     // A ripe body with two or more links, cut into its children and a remnant.
     void Split(std::unique_ptr<TBody> body);
@@ -277,6 +295,7 @@ private:
                                        std::size_t links) const;
     // The ripe bodies of a cycle on the threads: the draws in order, the cuts side by side.
     void SettleOnThreads();
+    void PlacePieces(std::size_t ripe);
 
     // What the cycle on the threads needs of an active body, kept beside active_ from cycle
     // to cycle so that deciding who ripens never touches the bodies themselves.
@@ -287,7 +306,17 @@ private:
         std::uint32_t Points;
         bool Spent; // no longer active (never in a record kept from the last cycle)
     };
+    // And beside it what growth reads and writes besides: where the body's points lie, its
+    // shape, and the body itself, which growth brings up to date (its energy, where its points
+    // lie) without reading it.
+    struct TGrowthRecord {
+        TBody* Body;
+        std::size_t First;
+        std::uint32_t Room;
+        TBodyShape Shape;
+    };
     TCycleBody CycleBodyOf(const TBody& body) const;
+    static TGrowthRecord GrowthRecordOf(TBody& body);
     const TCycleBody& RecordAt(std::size_t k, std::size_t to, bool read);
     void TakeRipe(std::size_t k, std::int64_t start, std::int64_t& weight);
     template <typename Shares, typename Weight, typename Ripe>
@@ -315,9 +344,17 @@ private:
     void CloseRipeGaps();
     void Append(std::unique_ptr<TBody> body);
     void Settle(std::unique_ptr<TBody> body);
+    // A body's points to the store of its kind (active or spent) where they lie elsewhere.
+    void Place(TBody& body);
+    TPointStore& Hot() { return hot_; }
+    // The active bodies' blocks laid out anew in their order once the dead blocks take half
+    // the store: the cost of a cycle stays linear in its points.
+    void CompactHot();
+    // The blocks that growth on the threads moved to a chunk's spill store, into the store.
+    void TakeSpills(std::size_t chunks);
     // A new body's id, and its record where the lineage is kept; `parent` -1: none.
     void Register(TBody& body, std::int64_t parent);
-    void AppendPieces(const TBody& divided, std::vector<std::unique_ptr<TBody>>& pieces);
+    void AppendPieces(TBody& divided, std::vector<std::unique_ptr<TBody>>& pieces);
     void Ended(const TBody& body, TFate fate);
 
     TRandom* random_;
@@ -336,7 +373,9 @@ private:
     std::size_t indexedCount_ = 0;
     bool indexStale_ = false;
     // Working storage reused from cycle to cycle.
-    std::vector<TCycleBody> cycle_; // beside active_ while cycleKept_
+    std::vector<TCycleBody> cycle_;     // beside active_ while cycleKept_
+    std::vector<TGrowthRecord> growth_; // likewise
+    std::vector<TGrowthRecord> growthNext_;
     bool cycleKept_ = false;
     bool activeShifted_ = false; // active_ already holds the positions after the division
     std::vector<std::size_t> activeNext_;
@@ -356,6 +395,17 @@ private:
     std::vector<std::unique_ptr<TBody>> pieces_;
     std::vector<TPointRef> starts_;
     std::vector<std::vector<std::unique_ptr<TBody>>> piecesOf_;
+    std::vector<std::pair<std::size_t, std::size_t>> pieceBlocks_; // the first of each ripe's
+    TPointStore hot_;                                              // the active bodies' points
+    TPointStore cold_;                                             // the spent bodies' points
+    std::vector<TPointStore::TMove> moves_;
+    struct TSpill {
+        TPointStore Store;
+        std::vector<std::pair<TBody*, std::size_t>> Moved; // and its record, or kNoRecord
+        std::size_t Released = 0;
+    };
+    static constexpr std::size_t kNoRecord = std::size_t(-1);
+    std::vector<std::unique_ptr<TSpill>> spills_; // per chunk of growth
     std::int64_t nextId_ = 0;
     bool keepLineage_ = false;
     std::vector<TLineageEntry> lineage_;

@@ -90,10 +90,11 @@ std::unique_ptr<TBody> MakeChild(const TTask& task, const TBody& old, TCut& cut,
     child->AddPoint(cut.Front().Clone());
     for (std::size_t i = 0; i < count; ++i)
         child->AddPoint(CutAlong(cut, step));
-    TBodyPoint& first = child->Points.front();
-    TBodyPoint& last = child->Points.back();
-    first.Fixed = true;
-    last.Fixed = true;
+    const std::size_t end = child->Points.size() - 1;
+    child->Points.SetFixed(0, true);
+    child->Points.SetFixed(end, true);
+    const TBodyPoint first = child->Points.front();
+    const TBodyPoint last = child->Points.back();
     child->X = (last.X + first.X) / 2.0;
     child->Y = (last.Y + first.Y) / 2.0;
     return child;
@@ -104,11 +105,11 @@ namespace {
 // The draw of a free start point on the outline. Where the outline is cut does not depend on
 // the point drawn, but the draw counts: the generator's state moves on.
 TPointRef DrawStartPoint(const TBody& body, TRandom& random) {
-    const std::vector<TBodyPoint>& pts = body.Points;
+    const TPointsView pts = body.Points.View();
     TPointRef start;
     do {
-        start = TPointRef(random.RandomBelow(std::uint32_t(pts.size())));
-    } while (pts[std::size_t(start)].Fixed);
+        start = TPointRef(random.RandomBelow(std::uint32_t(pts.Count)));
+    } while (pts.Fixed[std::size_t(start)]);
     return start;
 }
 
@@ -121,30 +122,30 @@ struct TOutlineWalk {
 };
 
 TOutlineWalk WalkFreeStretch(const TBody& body, TPointRef start, std::vector<TPointRef>& walk) {
-    const std::vector<TBodyPoint>& pts = body.Points;
-    const std::size_t n = pts.size();
+    const TPointsView pts = body.Points.View();
+    const std::size_t n = pts.Count;
     // Backward from the start (collected in reverse), then the fixed run, then forward.
     walk.clear();
     TPointRef cur = start;
-    while (!pts[std::size_t(cur)].Fixed && walk.size() < n) {
+    while (!pts.Fixed[std::size_t(cur)] && walk.size() < n) {
         walk.push_back(cur);
-        cur = pts[std::size_t(cur)].Prev;
+        cur = pts.Prev[std::size_t(cur)];
     }
     std::reverse(walk.begin(), walk.end());
     TOutlineWalk w;
     std::size_t fixedCount = 0;
-    while (pts[std::size_t(cur)].Fixed && fixedCount < n) {
+    while (pts.Fixed[std::size_t(cur)] && fixedCount < n) {
         if (fixedCount == 0) w.A = cur;
         if (fixedCount == 1) w.B = cur;
         ++fixedCount;
-        cur = pts[std::size_t(cur)].Prev;
+        cur = pts.Prev[std::size_t(cur)];
     }
     w.HasFixed = fixedCount > 0;
     if (fixedCount == 1) w.B = w.A;
-    cur = pts[std::size_t(start)].Next;
-    while (!pts[std::size_t(cur)].Fixed && walk.size() < n) {
+    cur = pts.Next[std::size_t(start)];
+    while (!pts.Fixed[std::size_t(cur)] && walk.size() < n) {
         walk.push_back(cur);
-        cur = pts[std::size_t(cur)].Next;
+        cur = pts.Next[std::size_t(cur)];
     }
     return w;
 }
@@ -154,7 +155,7 @@ TOutlineWalk WalkFreeStretch(const TBody& body, TPointRef start, std::vector<TPo
 // against the ring, back to a copy of its start.
 void LayOutCut(const TBody& body, const TOutlineWalk& w, const std::vector<TPointRef>& walk,
                TCut& cut) {
-    const std::vector<TBodyPoint>& pts = body.Points;
+    const TBodyPoints& pts = body.Points;
     cut.Points.clear();
     cut.Head = 0;
     if (!w.HasFixed) {
@@ -163,7 +164,7 @@ void LayOutCut(const TBody& body, const TOutlineWalk& w, const std::vector<TPoin
         TPointRef p = 0;
         for (std::size_t k = 0; k < n; ++k) {
             cut.Points.push_back(pts[std::size_t(p)]);
-            p = pts[std::size_t(p)].Prev;
+            p = cut.Points.back().Prev;
         }
         cut.Points.push_back(cut.Points.front().Clone());
         return;
@@ -188,7 +189,7 @@ double CutLength(const TCut& cut) {
 // point than from that child's first (the first child is never reversed).
 bool RunsBackward(const TBody& child, std::size_t k, const TBody& firstChild, bool hasFixed,
                   const TBodyPoint& anchorA, const TBodyPoint& anchorB) {
-    const TBodyPoint& first = child.Points.front();
+    const TBodyPoint first = child.Points.front();
     if (hasFixed) return Distance(first, anchorB) < Distance(first, anchorA);
     return k != 0 &&
            Distance(first, firstChild.Points.back()) > Distance(first, firstChild.Points.front());
@@ -201,7 +202,7 @@ TVector ChildDirection(const TBody& child, const TBody& old, bool hasFixed, std:
     TVector dir;
     ExactSinCos(h, dir.X, dir.Y);
     if (angle == 0) return dir;
-    const TBodyPoint& f = child.Points.front();
+    const TBodyPoint f = child.Points.front();
     const double turn = double(angle) / kDegreesPerRadian;
     TVector turnedDir;
     ExactSinCos(h + turn, turnedDir.X, turnedDir.Y);
@@ -228,13 +229,14 @@ void TTask::Split(std::unique_ptr<TBody> body) {
 
 // The pieces of a divided body join the list in order, each its piece in the family tree; the
 // body itself ends there.
-void TTask::AppendPieces(const TBody& divided, std::vector<std::unique_ptr<TBody>>& pieces) {
+void TTask::AppendPieces(TBody& divided, std::vector<std::unique_ptr<TBody>>& pieces) {
     for (auto& piece : pieces) {
         Register(*piece, divided.Id);
         Append(std::move(piece));
     }
     pieces.clear();
     Ended(divided, TFate::Divided);
+    divided.Points.Release();
 }
 
 // Everything of the split after the draw: reads only the old body, so ripe bodies can be cut
@@ -291,6 +293,41 @@ std::unique_ptr<TBody> TTask::MakeRemnant(const TBody& old, const std::unique_pt
     return remnant;
 }
 
+// The pieces' points into the stores before they join the list: the blocks handed out in
+// order, then filled side by side.
+void TTask::PlacePieces(std::size_t ripe) {
+    pieceBlocks_.resize(ripe);
+    std::size_t hot = 0, cold = 0;
+    for (std::size_t i = 0; i < ripe; ++i) {
+        pieceBlocks_[i] = {hot, cold};
+        for (const auto& piece : piecesOf_[i])
+            if (piece->Chromosome)
+                hot += TBodyPoints::RoomFor(piece->PointCount());
+            else
+                cold += piece->PointCount();
+    }
+    const std::size_t hotFirst = Hot().Allocate(hot), coldFirst = cold_.Allocate(cold);
+    constexpr std::size_t kRipePerJob = 64;
+    ParallelFor((ripe + kRipePerJob - 1) / kRipePerJob, [&](std::size_t job) {
+        const std::size_t to = std::min(ripe, (job + 1) * kRipePerJob);
+        for (std::size_t i = job * kRipePerJob; i < to; ++i) {
+            auto [h, c] = pieceBlocks_[i];
+            for (const auto& piece : piecesOf_[i]) {
+                TBodyPoints& points = piece->Points;
+                const std::size_t n = points.size();
+                if (piece->Chromosome) {
+                    const std::size_t room = TBodyPoints::RoomFor(n);
+                    points.MoveInto(Hot(), hotFirst + h, room);
+                    h += room;
+                } else {
+                    points.MoveInto(cold_, coldFirst + c, n);
+                    c += n;
+                }
+            }
+        }
+    });
+}
+
 void TTask::SettleOnThreads() {
     // The draws in order, as the ordered division makes them; only a cut body draws.
     const std::size_t n = ripe_.size();
@@ -308,6 +345,7 @@ void TTask::SettleOnThreads() {
             if (starts_[i] != kNoPoint) CutFrom(*ripe_[i], starts_[i], work, piecesOf_[i]);
         }
     });
+    PlacePieces(n);
     // The results in order, as the ordered division appends them.
     for (std::size_t i = 0; i < n; ++i) {
         if (starts_[i] == kNoPoint) {
@@ -378,7 +416,10 @@ void TTask::DivideRipe() {
             active_.push_back(i);
             points_ += Bodies[i]->PointCount();
             CountActive(*Bodies[i]);
-            if (cycleKept_) cycle_.push_back(CycleBodyOf(*Bodies[i]));
+            if (cycleKept_) {
+                cycle_.push_back(CycleBodyOf(*Bodies[i]));
+                growth_.push_back(GrowthRecordOf(*Bodies[i]));
+            }
         }
     indexedCount_ = Bodies.size();
 }

@@ -30,14 +30,21 @@ const double kSplitSquare = [] {
 namespace {
 
 // The part of the direction rule read once per body.
-TMoveRule MoveRuleOf(const TBody& body, double step) {
-    TMoveRule rule{body.X, body.Y, body.DirX == 0.0 && body.DirY == 0.0, 0.0, 0.0, 0.0, step};
+TMoveRule MoveRuleOf(const TBodyShape& shape, double step) {
+    TMoveRule rule{shape.X, shape.Y, shape.DirX == 0.0 && shape.DirY == 0.0, 0.0, 0.0, 0.0, step};
     if (!rule.Outward) {
-        rule.S = body.Chromosome->Spherical;
-        rule.DX = (1.0 - rule.S) * body.DirX;
-        rule.DY = (1.0 - rule.S) * body.DirY;
+        rule.S = shape.Spherical;
+        rule.DX = (1.0 - rule.S) * shape.DirX;
+        rule.DY = (1.0 - rule.S) * shape.DirY;
     }
     return rule;
+}
+
+TMoveRule MoveRuleOf(const TBody& body, double step) {
+    const bool outward = body.DirX == 0.0 && body.DirY == 0.0;
+    return MoveRuleOf(TBodyShape{body.X, body.Y, body.DirX, body.DirY,
+                                 outward ? 0.0 : body.Chromosome->Spherical},
+                      step);
 }
 
 TMoveFreePoints MoverOf(int lanes) {
@@ -59,16 +66,17 @@ TMoveFreePoints MoverOf(int lanes) {
 
 std::atomic<int> growthLanes{0}; // 0: not forced, the fastest as measured
 
-// The split itself, once SplitEdge has found the edge long enough.
+// The midpoint of the edge from a to its ring neighbour b, appended: ... b -> m -> a ... where
+// b is a's Prev, ... a -> m -> b ... otherwise.
 [[gnu::noinline]] void InsertMidpoint(TPointRef a, TPointRef b, TBody& body) {
-    const TBodyPoint& pa = body.Points[std::size_t(a)];
-    const TBodyPoint& pb = body.Points[std::size_t(b)];
+    const TBodyPoint pa = body.Points[std::size_t(a)];
+    const TBodyPoint pb = body.Points[std::size_t(b)];
     bool bIsPrev = pa.Prev == b;
     TPointRef m = body.AddPoint(TBodyPoint(false, (pa.X + pb.X) / 2.0, (pa.Y + pb.Y) / 2.0));
-    if (bIsPrev) { // ... b -> m -> a ...
+    if (bIsPrev) {
         body.SetPrev(a, m);
         body.SetNext(b, m);
-    } else { // ... a -> m -> b ...
+    } else {
         body.SetNext(a, m);
         body.SetPrev(b, m);
     }
@@ -77,7 +85,7 @@ std::atomic<int> growthLanes{0}; // 0: not forced, the fastest as measured
 } // namespace
 
 bool GrowthDirection(const TBodyPoint& point, const TBody& body, TVector& direction) {
-    return DirectionAt(point, MoveRuleOf(body, 0.0), direction);
+    return DirectionAt(point.X, point.Y, MoveRuleOf(body, 0.0), direction);
 }
 
 namespace {
@@ -108,7 +116,11 @@ int HiddenAbove() {
 // A small colony's worth of bodies as the cycle meets them: children of nine points whose two
 // ends are fixed, some with a direction; a few larger free outlines; one long one.
 struct TCalibration {
-    std::vector<std::vector<TBodyPoint>> Bodies;
+    struct TPoints {
+        std::vector<double> X, Y;
+        std::vector<std::uint8_t> Fixed;
+    };
+    std::vector<TPoints> Bodies;
     std::vector<TMoveRule> Rules;
 
     TCalibration() {
@@ -118,9 +130,12 @@ struct TCalibration {
             return double(state >> 8) / double(1 << 24) - 0.5;
         };
         auto add = [&](std::size_t n, bool ends, bool directed) {
-            std::vector<TBodyPoint> points;
-            for (std::size_t k = 0; k < n; ++k)
-                points.emplace_back(ends && (k == 0 || k + 1 == n), 40.0 * next(), 40.0 * next());
+            TPoints points;
+            for (std::size_t k = 0; k < n; ++k) {
+                points.Fixed.push_back(ends && (k == 0 || k + 1 == n));
+                points.X.push_back(40.0 * next());
+                points.Y.push_back(40.0 * next());
+            }
             Bodies.push_back(std::move(points));
             TMoveRule rule{next(), next(), !directed, 0.0, 0.0, 0.0, 1e-9};
             if (directed) rule = {rule.CX, rule.CY, false, 0.5, 0.3, 0.4, 1e-9};
@@ -140,7 +155,8 @@ struct TCalibration {
         for (int round = 0; round < 16; ++round)
             for (std::size_t b = 0; b < Bodies.size(); ++b) {
                 TVector direction{0.0, 0.0};
-                move(Bodies[b].data(), Bodies[b].size(), Rules[b], direction);
+                TPoints& p = Bodies[b];
+                move(p.X.data(), p.Y.data(), p.Fixed.data(), p.X.size(), Rules[b], direction);
             }
         return std::chrono::duration<double>(TClock::now() - start).count();
     }
@@ -211,19 +227,93 @@ void Grow(TBody& body, double share) {
 }
 
 void GrowBy(TBody& body, double d) {
-    const std::size_t n = body.PointCount();
-    TVector direction{0.0, 0.0};
-    MoverOf(GrowthLanes())(body.Points.data(), n, MoveRuleOf(body, d), direction);
+    GrowBy(body, d, nullptr, nullptr);
+}
 
-    // Midpoints appended here lie beyond n and wait for the next cycle.
+namespace {
+// A ring's points as growth changes them; `more(count, room)` moves them where `room` points
+// fit and points the arrays there.
+struct TGrowth {
+    double* X;
+    double* Y;
+    TPointRef* Next;
+    TPointRef* Prev;
+    std::uint8_t* Fixed;
+    std::size_t Room;
+};
+
+template <typename More>
+std::size_t GrowPoints(TGrowth g, std::size_t n, const TMoveRule& rule, More more) {
+    TVector direction{0.0, 0.0};
+    MoverOf(GrowthLanes())(g.X, g.Y, g.Fixed, n, rule, direction);
+
+    // Each point's edge to its Prev, split at its midpoint m when long: ... prev -> m -> p ....
+    // Only p's Prev changes, so the tests further on read what they would have read before;
+    // the midpoints lie beyond n and wait for the next cycle.
+    std::size_t count = n;
     for (std::size_t i = 0; i < n; ++i) {
-        const TBodyPoint& p = body.Points[i];
-        const TBodyPoint& prev = body.Points[std::size_t(p.Prev)];
-        if (p.Fixed && prev.Fixed) continue;
-        double dx = p.X - prev.X;
-        double dy = p.Y - prev.Y;
-        if (dx * dx + dy * dy >= kSplitSquare) InsertMidpoint(TPointRef(i), p.Prev, body);
+        const std::size_t b = std::size_t(g.Prev[i]);
+        if (g.Fixed[i] && g.Fixed[b]) continue;
+        double dx = g.X[i] - g.X[b];
+        double dy = g.Y[i] - g.Y[b];
+        if (!(dx * dx + dy * dy >= kSplitSquare)) continue;
+        // Room for what the rest of the ring could still add.
+        if (count == g.Room) g = more(count, TBodyPoints::RoomFor(count + (n - i)));
+        const std::size_t m = count++;
+        g.X[m] = (g.X[i] + g.X[b]) / 2.0;
+        g.Y[m] = (g.Y[i] + g.Y[b]) / 2.0;
+        g.Fixed[m] = 0;
+        g.Prev[i] = TPointRef(m);
+        g.Next[m] = TPointRef(i);
+        g.Next[b] = TPointRef(m);
+        g.Prev[m] = TPointRef(b);
     }
+    return count;
+}
+
+TGrowth GrowthOf(TPointStore& store, std::size_t first, std::size_t room) {
+    return TGrowth{store.X() + first,    store.Y() + first,     store.Next() + first,
+                   store.Prev() + first, store.Fixed() + first, room};
+}
+} // namespace
+
+void GrowBy(TBody& body, double d, TPointStore* spill, std::size_t* released) {
+    TBodyPoints& points = body.Points;
+    const std::size_t n = points.size();
+    const TGrowth g{points.X(),    points.Y(),     points.Next(),
+                    points.Prev(), points.Fixed(), points.Room()};
+    const std::size_t count =
+        GrowPoints(g, n, MoveRuleOf(body, d), [&](std::size_t count, std::size_t room) {
+            points.GrowInto(count);
+            if (spill)
+                points.MoveTo(*spill, room, released);
+            else
+                points.reserve(room);
+            return TGrowth{points.X(),    points.Y(),     points.Next(),
+                           points.Prev(), points.Fixed(), points.Room()};
+        });
+    points.GrowInto(count);
+}
+
+bool GrowBlock(TPointBlock& block, const TBodyShape& shape, double d, TPointStore* spill,
+               std::size_t* released) {
+    bool moved = false;
+    const std::size_t count =
+        GrowPoints(GrowthOf(*block.Store, block.First, block.Room), block.Count,
+                   MoveRuleOf(shape, d), [&](std::size_t count, std::size_t room) {
+                       TPointStore& to = spill ? *spill : *block.Store;
+                       const std::size_t first = to.Allocate(room); // may move `to`'s arrays
+                       to.CopyIn(first, *block.Store, block.First, count);
+                       if (released)
+                           *released += block.Room;
+                       else
+                           block.Store->GiveBack(block.Room);
+                       block = TPointBlock{&to, first, std::uint32_t(count), std::uint32_t(room)};
+                       moved = true;
+                       return GrowthOf(to, first, room);
+                   });
+    block.Count = std::uint32_t(count);
+    return moved;
 }
 
 } // namespace growsim

@@ -7,6 +7,7 @@
 #include "model/BodyPoint.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace growsim {
 
@@ -18,24 +19,29 @@ struct TMoveRule {
     double Step;      // how far each free point moves
 };
 
-// Moves the free points of points[0, n) in list order. `direction` is the direction carried
-// from point to point: a point at the centre moves along the one before it.
-using TMoveFreePoints = void (*)(TBodyPoint* points, std::size_t n, const TMoveRule& rule,
-                                 TVector& direction);
-void MoveFreePoints1(TBodyPoint* points, std::size_t n, const TMoveRule& rule, TVector& direction);
-void MoveFreePoints2(TBodyPoint* points, std::size_t n, const TMoveRule& rule, TVector& direction);
-void MoveFreePoints4(TBodyPoint* points, std::size_t n, const TMoveRule& rule, TVector& direction);
-void MoveFreePoints8(TBodyPoint* points, std::size_t n, const TMoveRule& rule, TVector& direction);
+// Moves the free points of [0, n) in list order: X and Y of each in x and y, fixed where its
+// flag is set. `direction` is the direction carried from point to point: a point at the centre
+// moves along the one before it.
+using TMoveFreePoints = void (*)(double* x, double* y, const std::uint8_t* fixed, std::size_t n,
+                                 const TMoveRule& rule, TVector& direction);
+void MoveFreePoints1(double* x, double* y, const std::uint8_t* fixed, std::size_t n,
+                     const TMoveRule& rule, TVector& direction);
+void MoveFreePoints2(double* x, double* y, const std::uint8_t* fixed, std::size_t n,
+                     const TMoveRule& rule, TVector& direction);
+void MoveFreePoints4(double* x, double* y, const std::uint8_t* fixed, std::size_t n,
+                     const TMoveRule& rule, TVector& direction);
+void MoveFreePoints8(double* x, double* y, const std::uint8_t* fixed, std::size_t n,
+                     const TMoveRule& rule, TVector& direction);
 
 // What follows is compiled anew, with internal linkage, in each file that includes it: those
 // files are built for different instruction sets and must share no code.
 namespace {
 
-// The direction rule for one point: the outward unit vector, blended with the body's
+// The direction rule for a point at (x, y): the outward unit vector, blended with the body's
 // direction when it has one. False, with `direction` untouched, for a point at the centre.
-inline bool DirectionAt(const TBodyPoint& point, const TMoveRule& rule, TVector& direction) {
-    double dx = point.X - rule.CX;
-    double dy = point.Y - rule.CY;
+inline bool DirectionAt(double x, double y, const TMoveRule& rule, TVector& direction) {
+    double dx = x - rule.CX;
+    double dy = y - rule.CY;
     double r = __builtin_sqrt(dx * dx + dy * dy);
     if (r == 0.0) return false;
     double ux = dx / r;
@@ -51,11 +57,11 @@ inline bool DirectionAt(const TBodyPoint& point, const TMoveRule& rule, TVector&
     return true;
 }
 
-inline void MoveOne(TBodyPoint& p, const TMoveRule& rule, TVector& direction) {
-    if (p.Fixed) return;
-    DirectionAt(p, rule, direction);
-    p.X += direction.X * rule.Step;
-    p.Y += direction.Y * rule.Step;
+// A free point moved by the scalar rule.
+inline void MoveOne(double& x, double& y, const TMoveRule& rule, TVector& direction) {
+    DirectionAt(x, y, rule, direction);
+    x += direction.X * rule.Step;
+    y += direction.Y * rule.Step;
 }
 
 // The rule broadcast to every lane of L.
@@ -66,15 +72,14 @@ template <typename L> struct TLaneRule {
           DY(L::Set(rule.DY)), Step(L::Set(rule.Step)) {}
 };
 
-// The L::W points of a group moved together; false, with nothing moved, where one of them lies
-// at the centre or its blend cancels: the scalar rule takes the group then, so that the
+// The L::W free points from x, y moved together; false, with nothing moved, where one of them
+// lies at the centre or its blend cancels: the scalar rule takes the group then, so that the
 // direction carried stays right.
 template <typename L>
-inline bool MoveGroup(TBodyPoint* group, const TMoveRule& rule, const TLaneRule<L>& lanes,
+inline bool MoveGroup(double* x, double* y, const TMoveRule& rule, const TLaneRule<L>& lanes,
                       TVector& direction) {
     using V = typename L::V;
-    V xs, ys;
-    L::Load(group, xs, ys);
+    const V xs = L::Load(x), ys = L::Load(y);
     const V dx = L::Sub(xs, lanes.CX), dy = L::Sub(ys, lanes.CY);
     const V r2 = L::Add(L::Mul(dx, dx), L::Mul(dy, dy));
     if (L::AnyZero(r2)) return false;
@@ -89,7 +94,8 @@ inline bool MoveGroup(TBodyPoint* group, const TMoveRule& rule, const TLaneRule<
         vx = L::Div(bx, l);
         vy = L::Div(by, l);
     }
-    L::Store(group, L::Add(xs, L::Mul(vx, lanes.Step)), L::Add(ys, L::Mul(vy, lanes.Step)));
+    L::Store(x, L::Add(xs, L::Mul(vx, lanes.Step)));
+    L::Store(y, L::Add(ys, L::Mul(vy, lanes.Step)));
     direction = {L::Last(vx), L::Last(vy)};
     return true;
 }
@@ -97,23 +103,21 @@ inline bool MoveGroup(TBodyPoint* group, const TMoveRule& rule, const TLaneRule<
 // The free points of a run in groups of L::W, what is left over in the narrower lanes that
 // follow, and the last few one by one.
 template <typename L, typename... Narrower>
-inline void MoveFreeRun(TBodyPoint* points, std::size_t n, const TMoveRule& rule,
+inline void MoveFreeRun(double* x, double* y, std::size_t n, const TMoveRule& rule,
                         TVector& direction) {
     std::size_t i = 0;
     if (n >= std::size_t(L::W)) {
         const TLaneRule<L> lanes(rule);
-        for (; i + L::W <= n; i += L::W) {
-            TBodyPoint* group = points + i;
-            if (!MoveGroup<L>(group, rule, lanes, direction))
-                for (int k = 0; k < L::W; ++k)
-                    MoveOne(group[k], rule, direction);
-        }
+        for (; i + L::W <= n; i += L::W)
+            if (!MoveGroup<L>(x + i, y + i, rule, lanes, direction))
+                for (std::size_t k = i; k < i + L::W; ++k)
+                    MoveOne(x[k], y[k], rule, direction);
     }
     if constexpr (sizeof...(Narrower) > 0) {
-        MoveFreeRun<Narrower...>(points + i, n - i, rule, direction);
+        MoveFreeRun<Narrower...>(x + i, y + i, n - i, rule, direction);
     } else {
         for (; i < n; ++i)
-            MoveOne(points[i], rule, direction);
+            MoveOne(x[i], y[i], rule, direction);
     }
 }
 
@@ -121,18 +125,18 @@ inline void MoveFreeRun(TBodyPoint* points, std::size_t n, const TMoveRule& rule
 // fixed point neither moves nor turns the direction carried. Any split of a run into
 // consecutive groups gives the scalar rule's result.
 template <typename... Lanes>
-inline void MoveInLanes(TBodyPoint* points, std::size_t n, const TMoveRule& rule,
-                        TVector& direction) {
+inline void MoveInLanes(double* x, double* y, const std::uint8_t* fixed, std::size_t n,
+                        const TMoveRule& rule, TVector& direction) {
     std::size_t i = 0;
     while (i < n) {
-        if (points[i].Fixed) {
+        if (fixed[i]) {
             ++i;
             continue;
         }
         std::size_t end = i + 1;
-        while (end < n && !points[end].Fixed)
+        while (end < n && !fixed[end])
             ++end;
-        MoveFreeRun<Lanes...>(points + i, end - i, rule, direction);
+        MoveFreeRun<Lanes...>(x + i, y + i, end - i, rule, direction);
         i = end;
     }
 }

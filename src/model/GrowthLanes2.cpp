@@ -7,14 +7,16 @@
 
 namespace growsim {
 
-void MoveFreePoints1(TBodyPoint* points, std::size_t n, const TMoveRule& rule, TVector& direction) {
+void MoveFreePoints1(double* x, double* y, const std::uint8_t* fixed, std::size_t n,
+                     const TMoveRule& rule, TVector& direction) {
     for (std::size_t i = 0; i < n; ++i)
-        MoveOne(points[i], rule, direction);
+        if (!fixed[i]) MoveOne(x[i], y[i], rule, direction);
 }
 
 #if defined(__SSE2__)
-void MoveFreePoints2(TBodyPoint* points, std::size_t n, const TMoveRule& rule, TVector& direction) {
-    MoveInLanes<TSse2>(points, n, rule, direction);
+void MoveFreePoints2(double* x, double* y, const std::uint8_t* fixed, std::size_t n,
+                     const TMoveRule& rule, TVector& direction) {
+    MoveInLanes<TSse2>(x, y, fixed, n, rule, direction);
 }
 #endif
 

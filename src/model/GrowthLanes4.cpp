@@ -6,8 +6,9 @@
 
 namespace growsim {
 
-void MoveFreePoints4(TBodyPoint* points, std::size_t n, const TMoveRule& rule, TVector& direction) {
-    MoveInLanes<TAvx2, TSse2>(points, n, rule, direction);
+void MoveFreePoints4(double* x, double* y, const std::uint8_t* fixed, std::size_t n,
+                     const TMoveRule& rule, TVector& direction) {
+    MoveInLanes<TAvx2, TSse2>(x, y, fixed, n, rule, direction);
 }
 
 } // namespace growsim

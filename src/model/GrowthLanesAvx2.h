@@ -8,7 +8,7 @@
 
 namespace growsim {
 namespace {
-// Lanes hold group[0], group[2], group[1], group[3]: the 256-bit unpacks work within halves.
+// Lane k holds point k of the group.
 struct TAvx2 {
     static constexpr int W = 4;
     using V = __m256d;
@@ -21,20 +21,9 @@ struct TAvx2 {
     static bool AnyZero(V a) {
         return _mm256_movemask_pd(_mm256_cmp_pd(a, _mm256_setzero_pd(), _CMP_EQ_OQ)) != 0;
     }
-    static void Load(TBodyPoint* group, V& xs, V& ys) {
-        const V a = _mm256_set_m128d(_mm_loadu_pd(&group[1].X), _mm_loadu_pd(&group[0].X));
-        const V b = _mm256_set_m128d(_mm_loadu_pd(&group[3].X), _mm_loadu_pd(&group[2].X));
-        xs = _mm256_unpacklo_pd(a, b);
-        ys = _mm256_unpackhi_pd(a, b);
-    }
-    static void Store(TBodyPoint* group, V xs, V ys) {
-        const V a = _mm256_unpacklo_pd(xs, ys), b = _mm256_unpackhi_pd(xs, ys);
-        _mm_storeu_pd(&group[0].X, _mm256_castpd256_pd128(a));
-        _mm_storeu_pd(&group[1].X, _mm256_extractf128_pd(a, 1));
-        _mm_storeu_pd(&group[2].X, _mm256_castpd256_pd128(b));
-        _mm_storeu_pd(&group[3].X, _mm256_extractf128_pd(b, 1));
-    }
-    static double Last(V a) { // group[3]: the high element of the high half
+    static V Load(const double* a) { return _mm256_loadu_pd(a); }
+    static void Store(double* a, V v) { _mm256_storeu_pd(a, v); }
+    static double Last(V a) { // point 3: the high element of the high half
         const __m128d high = _mm256_extractf128_pd(a, 1);
         return _mm_cvtsd_f64(_mm_unpackhi_pd(high, high));
     }

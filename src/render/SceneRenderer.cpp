@@ -211,8 +211,13 @@ void DrawScene(QImage& image, const TTask& task, const TView& view, const TDrawS
         const std::size_t end = std::min(bodies.size(), std::size_t(c + 1) * kChunk);
         for (std::size_t i = std::size_t(c) * kChunk; i < end; ++i) {
             // Bodies lie scattered on the heap: ask for the points of one further on.
-            if (i + kPrefetchAhead < end)
-                __builtin_prefetch(bodies[i + kPrefetchAhead]->Points.data());
+            if (i + kPrefetchAhead < end) {
+                const TBodyPoints& ahead = bodies[i + kPrefetchAhead]->Points;
+                if (!ahead.empty()) {
+                    __builtin_prefetch(ahead.X());
+                    __builtin_prefetch(ahead.Y());
+                }
+            }
             boxes[i] = BoxOf(*bodies[i], view, settings);
         }
     });

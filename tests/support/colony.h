@@ -62,6 +62,7 @@ inline std::unique_ptr<TTask> CopyBodies(const TTask& task) {
     for (const auto& b : task.Bodies)
         copy->Bodies.push_back(std::make_unique<TBody>(*b));
     copy->TotalEWeight = task.TotalEWeight;
+    copy->ActiveBodies(); // indexed, and its points where the copy keeps them, before any cycle
     return copy;
 }
 
