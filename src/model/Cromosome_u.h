@@ -210,8 +210,10 @@ struct TCut {
 // A new free point at arc length x from the start of the cut, which then starts there.
 TBodyPoint CutAlong(TCut& cut, double x);
 // A child of `length` along the front of the cut; not yet in the simulation, ring unlinked.
+// Its points in a block of `points` where one is given, in a store of its own otherwise.
 std::unique_ptr<TBody> MakeChild(const TTask& task, const TBody& old, TCut& cut,
-                                 const TCandidates& candidates, double length);
+                                 const TCandidates& candidates, double length,
+                                 TPointStore* points = nullptr);
 
 // The simulation: owns its chromosomes and its bodies.
 class TTask {
@@ -288,11 +290,12 @@ private:
     struct TSplitWork {
         std::vector<TPointRef> Walk;
         TCut Cut;
+        TPointStore Points; // the pieces' points until they join the simulation's stores
     };
     void CutFrom(const TBody& body, TPointRef start, TSplitWork& work,
                  std::vector<std::unique_ptr<TBody>>& pieces) const;
     std::unique_ptr<TBody> MakeRemnant(const TBody& old, const std::unique_ptr<TBody>* children,
-                                       std::size_t links) const;
+                                       std::size_t links, TPointStore& points) const;
     // The ripe bodies of a cycle on the threads: the draws in order, the cuts side by side.
     void SettleOnThreads();
     void PlacePieces(std::size_t ripe);
@@ -395,9 +398,13 @@ private:
     std::vector<std::unique_ptr<TBody>> pieces_;
     std::vector<TPointRef> starts_;
     std::vector<std::vector<std::unique_ptr<TBody>>> piecesOf_;
-    std::vector<std::pair<std::size_t, std::size_t>> pieceBlocks_; // the first of each ripe's
-    TPointStore hot_;                                              // the active bodies' points
-    TPointStore cold_;                                             // the spent bodies' points
+    struct TPieceBlocks {
+        std::size_t Hot, Cold;               // where a ripe body's pieces start at the stores' ends
+        std::size_t ParentFirst, ParentRoom; // and its own block, which takes them first
+    };
+    std::vector<TPieceBlocks> pieceBlocks_;
+    TPointStore hot_;  // the active bodies' points
+    TPointStore cold_; // the spent bodies' points
     std::vector<TPointStore::TMove> moves_;
     struct TSpill {
         TPointStore Store;
@@ -405,7 +412,8 @@ private:
         std::size_t Released = 0;
     };
     static constexpr std::size_t kNoRecord = std::size_t(-1);
-    std::vector<std::unique_ptr<TSpill>> spills_; // per chunk of growth
+    std::vector<std::unique_ptr<TSpill>> spills_;         // per chunk of growth
+    std::vector<std::unique_ptr<TSplitWork>> splitWorks_; // per job of the cuts side by side
     std::int64_t nextId_ = 0;
     bool keepLineage_ = false;
     std::vector<TLineageEntry> lineage_;

@@ -159,6 +159,14 @@ public:
     const_iterator end() const { return {this, count_}; }
 
     void push_back(const TBodyPoint& p);
+    // No points yet, and a block of `room` at the end of `store` to take them.
+    void StartIn(TPointStore& store, std::size_t room) {
+        own_.reset();
+        first_ = store.Allocate(room);
+        store_ = &store;
+        count_ = 0;
+        room_ = std::uint32_t(room);
+    }
     void reserve(std::size_t n);
     void clear() { count_ = 0; }
 
@@ -203,6 +211,13 @@ public:
     void Rebase(TPointStore& store, std::size_t first) {
         store_ = &store;
         first_ = first;
+    }
+    // No points any more, and the block taken over by others: nothing given back.
+    void Drop() {
+        store_ = nullptr;
+        first_ = 0;
+        count_ = 0;
+        room_ = 0;
     }
     // No points any more: the block goes back to its store.
     void Release() {
