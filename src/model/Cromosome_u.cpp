@@ -198,7 +198,11 @@ std::size_t TTask::PointStoreBytes() const {
 void TTask::CompactHot() {
     // Measured (the population at 1.3 * 10^5 and 10^6 bodies): compacting at a quarter dead
     // costs more time than it saves memory.
-    if (hot_.Dead() < 4096 || 2 * hot_.Dead() < hot_.Size()) return;
+    // Pieces placed in the blocks of the bodies they came from lie out of the cycle's order:
+    // they count as dead blocks do.
+    const std::size_t dead = hot_.Dead() + scattered_;
+    if (dead < 4096 || 2 * dead < hot_.Size()) return;
+    scattered_ = 0;
     // Where the blocks lie: from the records where they are kept, without reading a body.
     const std::size_t n = active_.size();
     moves_.resize(n);

@@ -403,8 +403,9 @@ private:
         std::size_t ParentFirst, ParentRoom; // and its own block, which takes them first
     };
     std::vector<TPieceBlocks> pieceBlocks_;
-    TPointStore hot_;  // the active bodies' points
-    TPointStore cold_; // the spent bodies' points
+    TPointStore hot_;           // the active bodies' points
+    TPointStore cold_;          // the spent bodies' points
+    std::size_t scattered_ = 0; // the room of the pieces placed out of the cycle's order
     std::vector<TPointStore::TMove> moves_;
     struct TSpill {
         TPointStore Store;

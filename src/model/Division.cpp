@@ -323,6 +323,7 @@ void TTask::PlacePieces(std::size_t ripe) {
                 hot += TBodyPoints::RoomFor(n);
         }
         if (reused) {
+            scattered_ += inParent;
             Hot().GiveBack(parent.Room - inParent);
             ripe_[i]->Points.Drop();
         }
