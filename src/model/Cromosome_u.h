@@ -350,8 +350,9 @@ private:
     // A body's points to the store of its kind (active or spent) where they lie elsewhere.
     void Place(TBody& body);
     TPointStore& Hot() { return hot_; }
-    // The active bodies' blocks laid out anew in their order once the dead blocks take half
-    // the store: the cost of a cycle stays linear in its points.
+    // The active bodies' blocks laid out anew in their order once the dead blocks and the
+    // pieces placed out of order take half the store: the cost of a cycle stays linear in its
+    // points.
     void CompactHot();
     // The blocks that growth on the threads moved to a chunk's spill store, into the store.
     void TakeSpills(std::size_t chunks);
