@@ -33,7 +33,6 @@ public:
     std::size_t Size() const { return size_; } // the end of the last block
     std::size_t Dead() const { return dead_; } // in blocks given back
     std::size_t HeapBytes() const { return capacity_ * kBytesPerPoint; }
-    std::size_t Capacity() const { return capacity_; }
 
     // A block of `room` points at the end; the arrays may move.
     std::size_t Allocate(std::size_t room);
@@ -43,13 +42,6 @@ public:
     // No blocks at all; the arrays stay for the next ones.
     void Clear() {
         size_ = 0;
-        dead_ = 0;
-    }
-    // No blocks and no arrays.
-    void Release() {
-        Free();
-        size_ = 0;
-        capacity_ = 0;
         dead_ = 0;
     }
 
