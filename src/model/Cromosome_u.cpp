@@ -184,67 +184,6 @@ TTask::~TTask() {
     Chromosomes.clear();
 }
 
-void TTask::Place(TBody& body) {
-    TPointStore& store = body.Chromosome ? Hot() : cold_;
-    if (body.Points.Store() == &store) return;
-    const std::size_t n = body.Points.size();
-    body.Points.MoveTo(store, body.Chromosome ? TBodyPoints::RoomFor(n) : n);
-}
-
-std::size_t TTask::PointStoreBytes() const {
-    return hot_.HeapBytes() + cold_.HeapBytes();
-}
-
-void TTask::CompactHot() {
-    // Measured (the population at 1.3 * 10^5 and 10^6 bodies): compacting at a quarter dead
-    // costs more time than it saves memory.
-    // Pieces placed in the blocks of the bodies they came from lie out of the cycle's order:
-    // they count as dead blocks do.
-    const std::size_t dead = hot_.Dead() + scattered_;
-    if (dead < 4096 || 2 * dead < hot_.Size()) return;
-    scattered_ = 0;
-    // Where the blocks lie: from the records where they are kept, without reading a body.
-    const std::size_t n = active_.size();
-    moves_.resize(n);
-    for (std::size_t k = 0; k < n; ++k) {
-        const TPointBlock block = cycleKept_
-                                      ? TPointBlock{&hot_, growth_[k].First, cycle_[k].Points, 0}
-                                      : Bodies[active_[k]]->Points.Block();
-        moves_[k] = {block.First, block.Count, std::uint32_t(TBodyPoints::RoomFor(block.Count))};
-    }
-    hot_.Rebuild(moves_);
-    // Every body told where its block lies now, side by side.
-    constexpr std::size_t kPerJob = 8192;
-    ParallelFor((n + kPerJob - 1) / kPerJob, [&](std::size_t job) {
-        for (std::size_t k = job * kPerJob; k < std::min(n, (job + 1) * kPerJob); ++k) {
-            Bodies[active_[k]]->Points.SetBlock(
-                {&hot_, moves_[k].First, moves_[k].Count, moves_[k].Room});
-            if (cycleKept_) {
-                growth_[k].First = moves_[k].First;
-                growth_[k].Room = moves_[k].Room;
-            }
-        }
-    });
-}
-
-void TTask::TakeSpills(std::size_t chunks) {
-    TPointStore& hot = Hot();
-    for (std::size_t c = 0; c < chunks && c < spills_.size(); ++c) {
-        TSpill& spill = *spills_[c];
-        hot.GiveBack(spill.Released);
-        spill.Released = 0;
-        if (spill.Moved.empty()) continue;
-        const std::size_t base = hot.Allocate(spill.Store.Size());
-        hot.CopyIn(base, spill.Store, 0, spill.Store.Size());
-        for (const auto& [body, record] : spill.Moved) {
-            body->Points.Rebase(hot, base + body->Points.First());
-            if (record != kNoRecord) growth_[record].First = body->Points.First();
-        }
-        spill.Moved.clear();
-        spill.Store.Clear();
-    }
-}
-
 void TTask::Append(std::unique_ptr<TBody> body) {
     Place(*body);
     if (body->Id < 0) Register(*body, -1);
@@ -489,13 +428,6 @@ TTask::TCycleBody TTask::CycleBodyOf(const TBody& body) const {
     if (!body.Chromosome) return TCycleBody{0.0, 0, 0, 0, true};
     const TChromosome& c = *body.Chromosome;
     return TCycleBody{body.Energy, c.Threshold, c.EWeight, std::uint32_t(body.PointCount()), false};
-}
-
-TTask::TGrowthRecord TTask::GrowthRecordOf(TBody& body) {
-    const TPointBlock block = body.Points.Block();
-    const double spherical = body.Chromosome ? body.Chromosome->Spherical : 0.0;
-    return TGrowthRecord{&body, block.First, block.Room,
-                         TBodyShape{body.X, body.Y, body.DirX, body.DirY, spherical}};
 }
 
 // The ordered loop's results without walking it body by body. A body's share only grows as

@@ -299,64 +299,6 @@ std::unique_ptr<TBody> TTask::MakeRemnant(const TBody& old, const std::unique_pt
     return remnant;
 }
 
-// The pieces' points into the stores before they join the list: the blocks handed out in
-// order, then filled side by side.
-void TTask::PlacePieces(std::size_t ripe) {
-    pieceBlocks_.resize(ripe);
-    // Each divided body's own block takes its first active pieces, as many as fit in turn; what
-    // it has left over is dead. Measured (the population to 1.3 * 10^5 bodies on 8 threads):
-    // with every piece at the store's end instead, in the order the cycle grows them, the
-    // process takes a third more memory for a sixth less time.
-    std::size_t hot = 0, cold = 0;
-    for (std::size_t i = 0; i < ripe; ++i) {
-        const TPointBlock parent = ripe_[i]->Points.Block();
-        const bool reused = !piecesOf_[i].empty() && parent.Store == &Hot();
-        pieceBlocks_[i] = {hot, cold, reused ? parent.First : 0, reused ? parent.Room : 0};
-        std::size_t inParent = 0;
-        for (const auto& piece : piecesOf_[i]) {
-            const std::size_t n = piece->PointCount();
-            if (!piece->Chromosome)
-                cold += n;
-            else if (inParent + TBodyPoints::RoomFor(n) <= pieceBlocks_[i].ParentRoom)
-                inParent += TBodyPoints::RoomFor(n);
-            else
-                hot += TBodyPoints::RoomFor(n);
-        }
-        if (reused) {
-            scattered_ += inParent;
-            Hot().GiveBack(parent.Room - inParent);
-            ripe_[i]->Points.Drop();
-        }
-    }
-    const std::size_t hotFirst = Hot().Allocate(hot), coldFirst = cold_.Allocate(cold);
-    constexpr std::size_t kRipePerJob = 64;
-    ParallelFor((ripe + kRipePerJob - 1) / kRipePerJob, [&](std::size_t job) {
-        const std::size_t to = std::min(ripe, (job + 1) * kRipePerJob);
-        std::size_t left = 0; // in the cut's own stores, which are cleared as a whole
-        for (std::size_t i = job * kRipePerJob; i < to; ++i) {
-            auto [h, c, parentFirst, parentRoom] = pieceBlocks_[i];
-            std::size_t inParent = 0;
-            for (const auto& piece : piecesOf_[i]) {
-                TBodyPoints& points = piece->Points;
-                const std::size_t n = points.size();
-                if (piece->Chromosome) {
-                    const std::size_t room = TBodyPoints::RoomFor(n);
-                    if (inParent + room <= parentRoom) {
-                        points.MoveInto(Hot(), parentFirst + inParent, room, &left);
-                        inParent += room;
-                    } else {
-                        points.MoveInto(Hot(), hotFirst + h, room, &left);
-                        h += room;
-                    }
-                } else {
-                    points.MoveInto(cold_, coldFirst + c, n, &left);
-                    c += n;
-                }
-            }
-        }
-    });
-}
-
 void TTask::SettleOnThreads() {
     // The draws in order, as the ordered division makes them; only a cut body draws.
     const std::size_t n = ripe_.size();
