@@ -14,7 +14,7 @@
 namespace growsim {
 
 // Blocks of points, handed out from the end. A block that is given back stays where it is,
-// dead, until the owner moves the live blocks into a store of their own (Compacted).
+// dead, until the owner lays the live blocks out anew (Rebuild).
 class TPointStore {
 public:
     // `large`: a store of many bodies, whose arrays lie apart and grow by half again; otherwise
@@ -215,10 +215,7 @@ public:
     void Release() {
         if (store_ && !own_) store_->GiveBack(room_);
         own_.reset();
-        store_ = nullptr;
-        first_ = 0;
-        count_ = 0;
-        room_ = 0;
+        Drop();
     }
     // Grows the count into the room the block already has.
     void GrowInto(std::size_t count) { count_ = std::uint32_t(count); }
