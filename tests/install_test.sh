@@ -17,7 +17,7 @@ for f in bin/growsim bin/growsim-cli share/applications/growsim.desktop \
          share/man/man1/growsim.1.gz share/man/man1/growsim-cli.1.gz \
          share/doc/growsim/README.md share/doc/growsim/file-format.md share/doc/growsim/sweeps.md \
          share/doc/growsim/copyright share/doc/growsim/changelog.gz \
-         share/growsim/slurm/sweep.sbatch \
+         share/growsim/slurm/sweep.sbatch share/growsim/translations/growsim_en.qm \
          share/growsim/examples/plant.chr share/growsim/examples/algae-cp1251.chr; do
   [[ -s $u/$f ]] || fail "missing $f"
 done
@@ -78,3 +78,12 @@ if [[ -d $u/lib/python3/dist-packages/growsim ]]; then
   [[ $py == nothing-active ]] || fail "python: $py"
 fi
 echo "install tree ok"
+
+# A refused file's reasons in English from the installed runner; and a language is added by
+# adding its file to the installed translations, with no change to the programs.
+printf 'PART A {\nFOO\n}\n' > "$root/bad.chr"
+english=$("$u/bin/growsim-cli" --lang en check "$root/bad.chr" 2>&1) && fail "a refused file passed"
+[[ $english == $'Line 2\nUnknown command\nFOO' ]] || fail "growsim-cli --lang en: $english"
+cp "$u/share/growsim/translations/growsim_en.qm" "$u/share/growsim/translations/growsim_xx.qm"
+added=$("$u/bin/growsim-cli" --lang xx check "$root/bad.chr" 2>&1) && fail "a refused file passed"
+[[ $added == "$english" ]] || fail "an installed translation was not found: $added"

@@ -472,3 +472,47 @@ TEST(CliTest, AStateLoadsInAFewTimesItsSize) {
     EXPECT_NE(tight.err.find("out of memory loading the file"), std::string::npos) << tight.err;
     std::filesystem::remove(state);
 }
+
+// A person at a terminal may read a refused file's reasons in English; what a script reads
+// stays the same in every language: the exit status, the outputs, the runner's own messages.
+TEST(CliTest, TheLanguageChangesTheReasonsOfARefusedFileOnly) {
+    const std::string bad = WriteTemp("lang-bad.chr", "PART A {\nFOO\n}\n");
+    const CliResult russian = RunCli("check '" + bad + "'");
+    EXPECT_EQ(russian.status, 1);
+    EXPECT_EQ(russian.err, "Стр.2\nНеизвестная команда\nFOO\n");
+    EXPECT_EQ(RunCli("--lang ru check '" + bad + "'").err, russian.err);
+#if GROWSIM_WITH_TRANSLATIONS
+    for (const std::string& args :
+         {"--lang en check '" + bad + "'", "check '" + bad + "' --lang=en"}) {
+        const CliResult english = RunCli(args);
+        EXPECT_EQ(english.status, 1) << args;
+        EXPECT_EQ(english.err, "Line 2\nUnknown command\nFOO\n") << args;
+    }
+    const std::string state = WriteTemp("lang.gstate", "{}");
+    const CliResult refused = RunCli("--lang en resume '" + state + "'");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err,
+              "The state file \"" + state + "\" was refused: not a growsim state file\n");
+    // The same run in both: the same summary, the same dump to the byte.
+    const std::string good =
+        WriteTemp("lang-good.chr", "PART A {\nCHILD PART=A\nCHILD PART=A\n}\n");
+    const std::string dumpRu = WriteTemp("lang-ru.json", ""),
+                      dumpEn = WriteTemp("lang-en.json", "");
+    const CliResult ru = RunCli("run '" + good + "' --cycles 300 --dump '" + dumpRu + "'");
+    const CliResult en =
+        RunCli("--lang en run '" + good + "' --cycles 300 --dump '" + dumpEn + "'");
+    EXPECT_EQ(ru.status, 0);
+    EXPECT_EQ(en.status, 0);
+    EXPECT_EQ(en.out, ru.out);
+    EXPECT_EQ(ReadAll(dumpEn), ReadAll(dumpRu));
+    EXPECT_FALSE(ReadAll(dumpRu).empty());
+    const CliResult unknown = RunCli("--lang xx check '" + bad + "'");
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.err, "growsim-cli: --lang: unknown language xx; known: ru, en\n");
+#else
+    const CliResult english = RunCli("--lang en check '" + bad + "'");
+    EXPECT_EQ(english.status, 2);
+    EXPECT_NE(english.err.find("built without the translations"), std::string::npos);
+#endif
+    EXPECT_EQ(RunCli("--lang").status, 2);
+}

@@ -188,8 +188,17 @@ private slots:
         QCOMPARE(version.out, QStringLiteral("growsim %1\n").arg(kVersion));
         const TProgram help = RunProgram({"--help"}, noDisplay);
         QCOMPARE(help.status, 0);
-        for (const char* option : {"--start", "--threads", "--settings-dir", "--version", "xdg"})
+        for (const char* option :
+             {"--start", "--threads", "--settings-dir", "--lang", "--version", "xdg"})
             QVERIFY2(help.out.contains(option), option);
+        // In the language asked for, wherever it stands.
+        const TProgram english = RunProgram({"--help", "--lang", "en"}, noDisplay);
+        QCOMPARE(english.status, 0);
+        QVERIFY2(english.out.startsWith("Usage: growsim [FILE.chr] [options]\n"),
+                 qPrintable(english.out));
+        QVERIFY2(english.out.contains("  --lang LANG          the window's language for this run: "
+                                      "ru, en"),
+                 qPrintable(english.out));
     }
 
     void aWrongCommandLineEndsBeforeAnyWindow() {
@@ -198,6 +207,16 @@ private slots:
         QVERIFY(r.out.isEmpty());
         QVERIFY2(r.err.contains("growsim: неизвестный параметр «--bogus»; см. growsim --help\n"),
                  qPrintable(r.err));
+        const TProgram english =
+            RunProgram({"--lang=en", "--bogus"}, {"QT_QPA_PLATFORM=offscreen"});
+        QCOMPARE(english.status, 2);
+        QVERIFY2(english.err.contains("growsim: unknown option \"--bogus\"; see growsim --help\n"),
+                 qPrintable(english.err));
+        const TProgram unknown = RunProgram({"--lang", "xx"}, {"QT_QPA_PLATFORM=offscreen"});
+        QCOMPARE(unknown.status, 2);
+        QVERIFY(unknown.out.isEmpty());
+        QVERIFY2(unknown.err.contains("growsim: --lang: неизвестный язык «xx»; известны: ru, en\n"),
+                 qPrintable(unknown.err));
     }
 
     // A want of memory in a handler that meets none on its own: the line, the message, exit 3;
@@ -392,10 +411,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!seen.isEmpty(), 5000);
         QCOMPARE(title, QString("О программе"));
         const QStringList lines = seen.split('\n');
-        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines.size(), 5);
         QCOMPARE(lines[0], QStringLiteral("growsim %1").arg(kVersion));
         QCOMPARE(lines[2], QStringLiteral("Qt %1").arg(qVersion()));
         QCOMPARE(lines[3], "Настройки: " + QString::fromStdString(form->SettingsPath()));
+        QCOMPARE(lines[4], QStringLiteral("Язык: русский"));
         QVERIFY(hasIcon);
         testing::TWindowSandbox::Close(form);
     }

@@ -1,5 +1,6 @@
 #include "common/MyFunc.h"
 #include "common/TextEncoding.h"
+#include "common/Translate.h"
 #include "common/Workers.h"
 
 #include <gtest/gtest.h>
@@ -340,4 +341,15 @@ TEST(Workers, IdleWorkersSleep) {
         << onTwo.Seconds << " processor seconds on 2 threads";
     EXPECT_LT(onEight.Sleeps, 1.5 * double(onTwo.Sleeps) + 100)
         << onTwo.Sleeps << " sleeps on 2 threads";
+}
+
+// A message's numbers and names go into its translated pattern in one pass: a name that itself
+// holds "%2" is shown as it is, and a plain "%" stays.
+TEST(TranslatedTextTest, FilledReplacesEachMarkOnceInOnePass) {
+    EXPECT_EQ(Filled("%2, then %1", {"a%2", "b"}), "b, then a%2");
+    EXPECT_EQ(Filled("100% of %1; %3 stays", {"x"}), "100% of x; %3 stays");
+    EXPECT_EQ(Filled("Имя \"%1\" уже существует", {"%1"}), "Имя \"%1\" уже существует");
+    // Without a front end's lookup a text is as written, its count put in.
+    EXPECT_EQ(Translated("TLoader", "Стр.%1"), "Стр.%1");
+    EXPECT_EQ(Translated("T", "%n частей, %n", nullptr, 12), "12 частей, 12");
 }

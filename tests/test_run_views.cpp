@@ -160,6 +160,7 @@ private slots:
                                    "Раскрасить по происхождению (off)",
                                    "Снять выделение Esc (off)",
                                    "-",
+                                   "Язык / Language",
                                    "О программе F1"};
         Open();
         QCOMPARE(ContextMenuEntries(), empty);

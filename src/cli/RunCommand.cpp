@@ -7,6 +7,7 @@
 #include "common/IniFile.h"
 #include "common/Settings.h"
 #include "common/TextEncoding.h"
+#include "common/Translate.h"
 #include "common/WholeFiles.h"
 #include "common/Workers.h"
 #include "model/ChromosomeFile.h"
@@ -72,7 +73,9 @@ TLoaded ResumeOrExit(const std::string& path, TRandom& random = ProcessRandom())
     if (int err = ReadWholeFile(path, bytes)) FileRejected(ReadFailure(path, err).Text());
     TLoadedState state;
     const std::string reason = ReadRunState(bytes, random, state);
-    if (!reason.empty()) FileRejected("Файл состояния \"" + path + "\" не принят: " + reason);
+    if (!reason.empty())
+        FileRejected(Filled(Translated("TStateFile", "Файл состояния \"%1\" не принят: %2"),
+                            {path, reason}));
     TLoaded loaded;
     loaded.Task = std::move(state.Task);
     loaded.Names = std::move(state.Names);

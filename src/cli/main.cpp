@@ -7,6 +7,9 @@
 #include "common/TextEncoding.h"
 #include "common/Version.h"
 #include "model/Cromosome_u.h"
+#if GROWSIM_HAVE_RENDER
+#include "lang/Language.h"
+#endif
 
 #include <CLI/CLI.hpp>
 
@@ -41,6 +44,9 @@ const char* const kUsageHead =
                                        every run of a plan, N at a time (one per core)
   growsim-cli sweep-merge DIR          summary.csv and contact.png of a sweep's runs
   growsim-cli --help | --version
+  growsim-cli --lang LANG COMMAND ...  a refused file's reasons in LANG: ru (as written, the
+                                       default) or en; statuses, files, headers and keys
+                                       stay the same
 
 Options of run:
 )";
@@ -207,7 +213,45 @@ static int SweepMain(int argc, char** argv) {
     return SweepCommand(o);
 }
 
+// The language of the messages a person reads (a file refused, and why): --lang LANG, or
+// --lang=LANG, wherever it stands; taken out of the arguments before the command is read.
+// Exit statuses, files, CSV headers and JSON keys are the same in every language.
+static std::vector<char*> TakeLanguage(int argc, char** argv) {
+    std::vector<char*> rest(argv, argv + argc);
+    std::string code;
+    bool asked = false;
+    for (std::size_t i = 1; i < rest.size();) {
+        const std::string arg = rest[i];
+        if (arg == "--") break;
+        if (arg == "--lang" || arg.rfind("--lang=", 0) == 0) {
+            const bool joined = arg != "--lang";
+            if (!joined && i + 1 >= rest.size()) CommandLineError("--lang needs a language");
+            code = joined ? arg.substr(7) : std::string(rest[i + 1]);
+            asked = true;
+            rest.erase(rest.begin() + std::ptrdiff_t(i),
+                       rest.begin() + std::ptrdiff_t(i + (joined ? 1 : 2)));
+            continue;
+        }
+        ++i;
+    }
+    if (!asked || code == "ru") return rest;
+#if GROWSIM_HAVE_RENDER
+    if (!KnownLanguages().contains(QString::fromStdString(code)))
+        CommandLineError("--lang: unknown language " + code +
+                         "; known: " + KnownLanguagesText().toStdString());
+    SpeakLanguage(QString::fromStdString(code));
+#else
+    CommandLineError("--lang: unknown language " + code +
+                     "; known: ru (this runner was built without the translations)");
+#endif
+    return rest;
+}
+
 static int Main(int argc, char** argv) {
+    std::vector<char*> arguments = TakeLanguage(argc, argv);
+    argc = int(arguments.size());
+    arguments.push_back(nullptr);
+    argv = arguments.data();
     if (argc < 2) CommandLineError("no command; see growsim-cli --help");
     const std::string command = argv[1];
     if (command == "--help" || command == "-h") {

@@ -1,4 +1,5 @@
 #include "common/IniFile.h"
+#include "common/Translate.h"
 
 #include "common/WholeFiles.h"
 
@@ -214,12 +215,14 @@ std::string TIniFile::Text() const {
 
 bool TIniFile::Save(std::string& reason) const {
     if (readError_ != 0) {
-        reason = "Файл \"" + path_ + "\" не удалось прочитать (" + SystemReason(readError_) +
-                 "), поэтому он не перезаписан.";
+        reason = Filled(Translated("TFiles", "Файл \"%1\" не удалось прочитать (%2), поэтому он "
+                                             "не перезаписан."),
+                        {path_, SystemReason(readError_)});
         return false;
     }
     if (int err = WriteFileAtomically(path_, Text())) {
-        reason = "Не удалось сохранить файл \"" + path_ + "\": " + SystemReason(err) + ".";
+        reason = Filled(Translated("TFiles", "Не удалось сохранить файл \"%1\": %2."),
+                        {path_, SystemReason(err)});
         return false;
     }
     return true;

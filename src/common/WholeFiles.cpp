@@ -1,4 +1,5 @@
 #include "common/WholeFiles.h"
+#include "common/Translate.h"
 
 #include <cerrno>
 #include <charconv>
@@ -322,30 +323,31 @@ int ReadWholeFile(const std::string& path, std::string& bytes) {
 std::string SystemReason(int err) {
     switch (err) {
     case ENOENT:
-        return "нет такого файла или каталога";
+        return Translated("TFiles", "нет такого файла или каталога");
     case EACCES:
     case EPERM:
-        return "доступ запрещён";
+        return Translated("TFiles", "доступ запрещён");
     case EISDIR:
-        return "это каталог, а не файл";
+        return Translated("TFiles", "это каталог, а не файл");
     case ENOTDIR:
-        return "часть пути не является каталогом";
+        return Translated("TFiles", "часть пути не является каталогом");
     case ENAMETOOLONG:
-        return "слишком длинное имя";
+        return Translated("TFiles", "слишком длинное имя");
     case ELOOP:
-        return "слишком много символических ссылок";
+        return Translated("TFiles", "слишком много символических ссылок");
     case ENOMEM:
-        return "недостаточно памяти";
+        return Translated("TFiles", "недостаточно памяти");
     case EROFS:
-        return "файловая система только для чтения";
+        return Translated("TFiles", "файловая система только для чтения");
     case ENOSPC:
-        return "нет места на диске";
+        return Translated("TFiles", "нет места на диске");
     case EDQUOT:
-        return "превышена дисковая квота";
+        return Translated("TFiles", "превышена дисковая квота");
     case EFBIG:
-        return "файл слишком велик (больше " + std::to_string(kMaxReadBytes >> 20) + " МиБ)";
+        return Filled(Translated("TFiles", "файл слишком велик (больше %1 МиБ)"),
+                      {std::to_string(kMaxReadBytes >> 20)});
     case ENXIO:
-        return "нет читателя или устройства";
+        return Translated("TFiles", "нет читателя или устройства");
     default:
         return std::strerror(err);
     }

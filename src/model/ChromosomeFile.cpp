@@ -1,5 +1,6 @@
 #include "model/ChromosomeFile.h"
 #include "common/TextEncoding.h"
+#include "common/Translate.h"
 
 #include "common/WholeFiles.h"
 
@@ -9,17 +10,6 @@
 namespace growsim {
 
 namespace {
-
-const char* const kReadFailed = "Ошибка при чтении файла.";
-
-std::string Quoted(std::string_view prefix, std::string_view name, std::string_view suffix) {
-    std::string s(prefix);
-    s += '"';
-    s += name;
-    s += '"';
-    s += suffix;
-    return s;
-}
 
 // Trims every character up to the blank (control characters included), as the file format
 // always has; the settings file's own trim takes only blanks, tabs and a line's CR.
@@ -77,7 +67,7 @@ public:
         if (!failed_) Resolve();
         if (!failed_ && task_->ChromosomeCount() == 0) {
             line_ = lines.empty() ? 0 : std::int64_t(lines.size()) + 1;
-            Report("Не найдены описания PART");
+            Report(Translated("TLoader", "Не найдены описания PART"));
         }
         if (failed_) return nullptr;
         return std::move(task_);
@@ -119,12 +109,13 @@ private:
         } else if (command == "SPHERICAL") {
             double value = fields_.size() == 2 ? StrToFloatZero(fields_[1]) : 0.0;
             if (fields_.size() != 2 || !(value >= 0.0 && value <= 1.0))
-                return Report("Неверный формат, или значение SPHERICAL");
-            if (!inBlock_) return Report("Недопустимое появление SPHERICAL");
+                return Report(Translated("TLoader", "Неверный формат, или значение SPHERICAL"));
+            if (!inBlock_) return Report(Translated("TLoader", "Недопустимое появление SPHERICAL"));
             Current().Spherical = value;
         } else if (command == "COLOR") {
-            if (fields_.size() != 4) return Report("Неверный формат, или значение COLOR");
-            if (!inBlock_) return Report("Недопустимое появление COLOR");
+            if (fields_.size() != 4)
+                return Report(Translated("TLoader", "Неверный формат, или значение COLOR"));
+            if (!inBlock_) return Report(Translated("TLoader", "Недопустимое появление COLOR"));
             std::int32_t rgb[3];
             for (int k = 0; k < 3; ++k)
                 if (!ParseFileInteger(fields_[std::size_t(k) + 1], rgb[k])) rgb[k] = 0;
@@ -133,21 +124,22 @@ private:
         } else if (command == "CHILD") {
             Child();
         } else if (command == "}") {
-            if (!inBlock_) return Report("Недопустимое появление \"}\"");
+            if (!inBlock_) return Report(Translated("TLoader", "Недопустимое появление \"}\""));
             inBlock_ = false;
         } else {
-            Report("Неизвестная команда");
+            Report(Translated("TLoader", "Неизвестная команда"));
         }
     }
 
     void Header() {
-        if (inBlock_) return Report("Найдено вложенное описание PART");
+        if (inBlock_) return Report(Translated("TLoader", "Найдено вложенное описание PART"));
         inBlock_ = true;
         if (fields_.size() != 3 || fields_[2] != "{")
-            return Report("Неверный формат заголовка PART");
+            return Report(Translated("TLoader", "Неверный формат заголовка PART"));
         std::string name(fields_[1]);
         auto [it, added] = nameIndex_.emplace(name, std::int32_t(task_->ChromosomeCount()));
-        if (!added) return Report(Quoted("Имя ", name, " уже существует"));
+        if (!added)
+            return Report(Filled(Translated("TLoader", "Имя \"%1\" уже существует"), {name}));
         if (host_.NameDeclared) host_.NameDeclared(name);
         task_->AddChromosome(
             std::make_unique<TChromosome>(host_.DefActiveColor, host_.DefThresholdEnergy, 1));
@@ -156,14 +148,15 @@ private:
     template <typename Store> void PositiveKey(const char* key, Store store) {
         std::int32_t value = 0;
         if (fields_.size() != 2 || !ParseFileInteger(fields_[1], value) || value < 1)
-            return Report(std::string("Неверный формат, или значение ") + key);
-        if (!inBlock_) return Report(std::string("Недопустимое появление ") + key);
+            return Report(Filled(Translated("TLoader", "Неверный формат, или значение %1"), {key}));
+        if (!inBlock_)
+            return Report(Filled(Translated("TLoader", "Недопустимое появление %1"), {key}));
         store(Current(), value);
     }
 
     void Child() {
-        if (fields_.size() % 2 == 0) return Report("Неверный формат CHILD");
-        if (!inBlock_) return Report("Недопустимое появление CHILD");
+        if (fields_.size() % 2 == 0) return Report(Translated("TLoader", "Неверный формат CHILD"));
+        if (!inBlock_) return Report(Translated("TLoader", "Недопустимое появление CHILD"));
         TChromosome& chromosome = Current();
         chromosome.AddConnection(std::make_unique<TChromosomeConnection>(1, 0));
         TChromosomeConnection& link = *chromosome.Connections.back();
@@ -173,7 +166,7 @@ private:
             if (key == "DWEIGHT") {
                 std::int32_t v = 0;
                 if (!ParseFileInteger(value, v) || v < 1)
-                    return Report("Неверное значение DWEIGHT");
+                    return Report(Translated("TLoader", "Неверное значение DWEIGHT"));
                 chromosome.TotalDWeight -= link.DWeight;
                 link.DWeight = v;
                 chromosome.TotalDWeight += link.DWeight;
@@ -188,10 +181,10 @@ private:
                 // An angle that is no integer reads as -666, the format's mark for "no angle",
                 // so a file that writes ANGLE=-666 itself is refused the same way.
                 if (!ParseFileInteger(value, v)) v = -666;
-                if (v == -666) return Report("Недопустимое значение угла");
+                if (v == -666) return Report(Translated("TLoader", "Недопустимое значение угла"));
                 link.Angle = v;
             } else {
-                return Report(Quoted("Неизвестный ключ ", key, ""));
+                return Report(Filled(Translated("TLoader", "Неизвестный ключ \"%1\""), {key}));
             }
         }
     }
@@ -202,7 +195,9 @@ private:
             lineText_.clear();
             line_ = ref.Line;
             auto it = nameIndex_.find(ref.Name);
-            if (it == nameIndex_.end()) return Report(Quoted("Имя ", ref.Name, " не использовано"));
+            if (it == nameIndex_.end())
+                return Report(
+                    Filled(Translated("TLoader", "Имя \"%1\" не использовано"), {ref.Name}));
             task_->GetChromosome(std::size_t(ref.Chromosome))
                 .GetConnection(std::size_t(ref.Link))
                 .Targets.push_back(&task_->GetChromosome(std::size_t(it->second)));
@@ -223,8 +218,9 @@ private:
 } // namespace
 
 std::string TLoadError::Text(std::string_view lineBreak) const {
-    if (!HasLine) return std::string(kReadFailed) + std::string(lineBreak) + Message;
-    std::string text = "Стр." + std::to_string(Line);
+    if (!HasLine)
+        return Translated("TLoader", "Ошибка при чтении файла.") + std::string(lineBreak) + Message;
+    std::string text = Filled(Translated("TLoader", "Стр.%1"), {std::to_string(Line)});
     text += lineBreak;
     text += Message;
     text += lineBreak;
@@ -306,7 +302,9 @@ TLoaderHost HostWithDefaults(const TSettings& settings) {
 
 TLoadError ReadFailure(const std::string& path, int err) {
     return TLoadError{false, 0,
-                      "Не удалось прочитать файл \"" + path + "\": " + SystemReason(err) + ".", ""};
+                      Filled(Translated("TLoader", "Не удалось прочитать файл \"%1\": %2."),
+                             {path, SystemReason(err)}),
+                      ""};
 }
 
 std::unique_ptr<TTask> ParseChromosomeText(std::string_view text, const TLoaderHost& host,

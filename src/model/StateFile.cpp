@@ -1,6 +1,7 @@
 #include "model/StateFile.h"
 
 #include "common/ChunkedText.h"
+#include "common/Translate.h"
 #include "model/ChromosomeFile.h"
 #include "model/JsonStream.h"
 
@@ -99,21 +100,23 @@ template <typename T> T Whole(const json& v) {
             (i < 0 || std::uint64_t(i) <= std::uint64_t(std::numeric_limits<T>::max())))
             return T(i);
     }
-    throw TRefused{"число не целое или вне допустимых значений"};
+    throw TRefused{Translated("TStateFile", "число не целое или вне допустимых значений")};
 }
 
 template <typename T> T Get(const json& object, const char* key) {
     const auto it = object.find(key);
-    if (it == object.end()) throw TRefused{std::string("\"") + key + "\" отсутствует"};
+    if (it == object.end())
+        throw TRefused{Filled(Translated("TStateFile", "\"%1\" отсутствует"), {key})};
     try {
         if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>)
             return Whole<T>(*it);
         else
             return it->get<T>();
     } catch (const json::exception&) {
-        throw TRefused{std::string("\"") + key + "\" неверного типа"};
+        throw TRefused{Filled(Translated("TStateFile", "\"%1\" неверного типа"), {key})};
     } catch (const TRefused&) {
-        throw TRefused{std::string("\"") + key + "\" не целое или вне допустимых значений"};
+        throw TRefused{
+            Filled(Translated("TStateFile", "\"%1\" не целое или вне допустимых значений"), {key})};
     }
 }
 
@@ -146,7 +149,7 @@ json SeriesRowJson(const TCensus& c) {
 
 TCensus SeriesRowOf(const json& r) {
     if (!r.is_array() || r.size() != kRowFields || !r[kRowPerChromosome].is_array())
-        throw TRefused{"неверная строка ряда"};
+        throw TRefused{Translated("TStateFile", "неверная строка ряда")};
     TCensus c;
     c.Cycle = Whole<std::int64_t>(r[kRowCycle]);
     c.Bodies = Whole<std::size_t>(r[kRowBodies]);
@@ -163,19 +166,21 @@ TCensus SeriesRowOf(const json& r) {
 // The member itself, never a copy: a copy's end would take memory (see ReleaseJson).
 const json& Member(const json& object, const char* key) {
     const auto it = object.find(key);
-    if (it == object.end()) throw TRefused{std::string("\"") + key + "\" отсутствует"};
+    if (it == object.end())
+        throw TRefused{Filled(Translated("TStateFile", "\"%1\" отсутствует"), {key})};
     return *it;
 }
 
 std::unique_ptr<TBody> BodyOf(const json& b, TTask& task) {
-    if (!b.is_object()) throw TRefused{"часть записана не объектом"};
+    if (!b.is_object()) throw TRefused{Translated("TStateFile", "часть записана не объектом")};
     auto body =
         std::make_unique<TBody>(task, nullptr, Get<double>(b, "x"), Get<double>(b, "y"), nullptr);
     const json& chromosome = b.at("chromosome");
     if (!chromosome.is_null()) {
         const auto index = Get<std::int64_t>(b, "chromosome");
         if (index < 0 || std::uint64_t(index) >= task.ChromosomeCount())
-            throw TRefused{"хромосомы " + std::to_string(index) + " нет в файле хромосом"};
+            throw TRefused{Filled(Translated("TStateFile", "хромосомы %1 нет в файле хромосом"),
+                                  {std::to_string(index)})};
         body->Chromosome = &task.GetChromosome(std::size_t(index));
     }
     body->DirX = Get<double>(b, "dir_x");
@@ -183,24 +188,26 @@ std::unique_ptr<TBody> BodyOf(const json& b, TTask& task) {
     body->Energy = Get<double>(b, "energy");
     for (const json& entry : Member(b, "repeat_counts")) {
         if (!entry.is_array() || entry.size() != 2)
-            throw TRefused{"неверная запись счётчика повторов"};
+            throw TRefused{Translated("TStateFile", "неверная запись счётчика повторов")};
         const auto index = Whole<std::int64_t>(entry[0]);
         const auto count = Whole<std::int64_t>(entry[1]);
         if (index < 0 || std::uint64_t(index) >= task.ChromosomeCount() || count < 1 ||
             count > std::numeric_limits<std::int32_t>::max())
-            throw TRefused{"счётчик повторов вне допустимых значений"};
+            throw TRefused{Translated("TStateFile", "счётчик повторов вне допустимых значений")};
         body->RepeatCounts.Set(std::int32_t(index), std::int32_t(count));
     }
     const json& points = Member(b, "points");
-    if (!points.is_array()) throw TRefused{"точки части записаны не списком"};
+    if (!points.is_array())
+        throw TRefused{Translated("TStateFile", "точки части записаны не списком")};
     const auto n = std::int64_t(points.size());
     body->Points.reserve(std::size_t(n));
     for (const json& p : points) {
-        if (!p.is_array() || p.size() != 5) throw TRefused{"неверная запись точки"};
+        if (!p.is_array() || p.size() != 5)
+            throw TRefused{Translated("TStateFile", "неверная запись точки")};
         TBodyPoint point(p[2].get<bool>(), p[0].get<double>(), p[1].get<double>());
         const auto next = Whole<std::int64_t>(p[3]), prev = Whole<std::int64_t>(p[4]);
         if (next < -1 || next >= n || prev < -1 || prev >= n)
-            throw TRefused{"сосед точки вне её части"};
+            throw TRefused{Translated("TStateFile", "сосед точки вне её части")};
         point.Next = TPointRef(next);
         point.Prev = TPointRef(prev);
         body->Points.push_back(point);
@@ -210,14 +217,15 @@ std::unique_ptr<TBody> BodyOf(const json& b, TTask& task) {
         const TBodyPoint& p = body->Points[std::size_t(i)];
         if (p.Next < 0 || body->Points[std::size_t(p.Next)].Prev != i || !std::isfinite(p.X) ||
             !std::isfinite(p.Y))
-            throw TRefused{"точки части не замыкаются в одно кольцо"};
+            throw TRefused{Translated("TStateFile", "точки части не замыкаются в одно кольцо")};
     }
     std::int64_t walked = 0;
     for (TPointRef p = 0; n > 0 && (walked == 0 || p != 0) && walked <= n;
          p = body->Points[std::size_t(p)].Next)
         ++walked;
-    if (walked != n) throw TRefused{"точки части не замыкаются в одно кольцо"};
-    if (n == 0) throw TRefused{"у части нет точек"};
+    if (walked != n)
+        throw TRefused{Translated("TStateFile", "точки части не замыкаются в одно кольцо")};
+    if (n == 0) throw TRefused{Translated("TStateFile", "у части нет точек")};
     // What the cycle grows and divides: a free point to start a cut from, and the outline
     // closed by no fixed point or by two fixed ring neighbours.
     if (body->Chromosome) {
@@ -228,18 +236,20 @@ std::unique_ptr<TBody> BodyOf(const json& b, TTask& task) {
             fixedPairs += p.Fixed && body->Points[std::size_t(p.Next)].Fixed;
         }
         if (fixed == n || (fixed != 0 && (fixed != 2 || fixedPairs != 1)))
-            throw TRefused{"у активной части закреплены не две соседние точки"};
+            throw TRefused{
+                Translated("TStateFile", "у активной части закреплены не две соседние точки")};
     }
     if (!std::isfinite(body->X) || !std::isfinite(body->Y) || !std::isfinite(body->DirX) ||
         !std::isfinite(body->DirY) || !std::isfinite(body->Energy) || body->Energy < 0)
-        throw TRefused{"у части нечисловые координаты или энергия"};
+        throw TRefused{Translated("TStateFile", "у части нечисловые координаты или энергия")};
     // Squares of distances must stay finite, or lengths and cuts turn infinite and the division
     // never ends: no coordinate beyond kFarthest, which no run comes near.
     const auto far = [](double v) { return std::fabs(v) > kFarthest; };
     bool farPoint = far(body->X) || far(body->Y);
     for (const TBodyPoint& p : body->Points)
         farPoint = farPoint || far(p.X) || far(p.Y);
-    if (farPoint) throw TRefused{"координаты части больше 1e150 по модулю"};
+    if (farPoint)
+        throw TRefused{Translated("TStateFile", "координаты части больше 1e150 по модулю")};
     return body;
 }
 
@@ -249,7 +259,7 @@ std::unique_ptr<TBody> BodyOf(const json& b, TTask& task) {
 TLineageEntry LineageEntryOf(const json& r, std::size_t index, std::size_t chromosomes,
                              const std::vector<TLineageEntry>& before) {
     if (!r.is_array() || r.size() != 10 || !r[4].is_number() || !r[5].is_number())
-        throw TRefused{"неверная запись родословной"};
+        throw TRefused{Translated("TStateFile", "неверная запись родословной")};
     TLineageEntry e;
     e.Parent = Whole<std::int64_t>(r[0]);
     e.Born = Whole<std::int64_t>(r[1]);
@@ -272,7 +282,9 @@ TLineageEntry LineageEntryOf(const json& r, std::size_t index, std::size_t chrom
         e.Generation ==
             (e.Parent < 0 ? 0 : before[std::size_t(e.Parent)].Generation + std::int64_t(1)) &&
         (e.Children == 0 || fate == int(TFate::Divided));
-    if (!ok) throw TRefused{"запись " + std::to_string(index) + " родословной неверна"};
+    if (!ok)
+        throw TRefused{Filled(Translated("TStateFile", "запись %1 родословной неверна"),
+                              {std::to_string(index)})};
     e.Fate = TFate(fate);
     return e;
 }
@@ -288,27 +300,31 @@ void CheckLineage(const std::vector<TLineageEntry>& lineage, const std::vector<s
         undivided += e.Fate != TFate::Divided;
         if (e.FirstChild < 0) continue;
         if (e.FirstChild >= n || e.Children > n - e.FirstChild)
-            throw TRefused{"запись " + std::to_string(id) + " родословной неверна"};
+            throw TRefused{Filled(Translated("TStateFile", "запись %1 родословной неверна"),
+                                  {std::to_string(id)})};
         for (std::int64_t c = e.FirstChild; c < e.FirstChild + e.Children; ++c)
             if (lineage[std::size_t(c)].Parent != id)
-                throw TRefused{"запись " + std::to_string(c) + " родословной неверна"};
+                throw TRefused{Filled(Translated("TStateFile", "запись %1 родословной неверна"),
+                                      {std::to_string(c)})};
     }
     std::vector<bool> seen(lineage.size(), false);
     for (const std::int64_t id : ids) {
         if (id < 0 || id >= n || seen[std::size_t(id)] ||
             lineage[std::size_t(id)].Fate == TFate::Divided)
-            throw TRefused{"родословная не сходится с частями"};
+            throw TRefused{Translated("TStateFile", "родословная не сходится с частями")};
         seen[std::size_t(id)] = true;
     }
-    if (undivided != std::int64_t(ids.size())) throw TRefused{"родословная не сходится с частями"};
+    if (undivided != std::int64_t(ids.size()))
+        throw TRefused{Translated("TStateFile", "родословная не сходится с частями")};
     for (const TTurn& t : turns)
         if (t.Id < 0 || t.Id >= n || t.Cycle < lineage[std::size_t(t.Id)].Born || t.From < 0 ||
             t.From >= std::int64_t(chromosomes) || t.To < -1 || t.To >= std::int64_t(chromosomes))
-            throw TRefused{"неверная запись поворота в родословной"};
+            throw TRefused{Translated("TStateFile", "неверная запись поворота в родословной")};
 }
 
 TTurn TurnOf(const json& r) {
-    if (!r.is_array() || r.size() != 4) throw TRefused{"неверная запись поворота в родословной"};
+    if (!r.is_array() || r.size() != 4)
+        throw TRefused{Translated("TStateFile", "неверная запись поворота в родословной")};
     return TTurn{Whole<std::int64_t>(r[0]), Whole<std::int64_t>(r[1]), Whole<std::int32_t>(r[2]),
                  Whole<std::int32_t>(r[3])};
 }
@@ -396,7 +412,7 @@ void StartRun(const json& doc, TRandom& random, TLoadedState& state) {
     s.Cycles = Get<std::int64_t>(doc, "cycles");
     state.Cycle = Get<std::int64_t>(doc, "cycle");
     if (s.Energy < 1 || s.MaxBodies < 0 || s.MaxPoints < 0 || state.Cycle < 0 || s.Cycles < 0)
-        throw TRefused{"параметр прогона вне допустимых значений"};
+        throw TRefused{Translated("TStateFile", "параметр прогона вне допустимых значений")};
     TLoaderHost host;
     host.DefActiveColor = s.DefActiveColor;
     host.DefThresholdEnergy = s.DefThresholdEnergy;
@@ -404,21 +420,26 @@ void StartRun(const json& doc, TRandom& random, TLoadedState& state) {
     std::string error;
     host.ReportError = [&](const TLoadError& e) { error = e.Text("; "); };
     state.Task = ParseChromosomeText(s.FileText, host, random);
-    if (!state.Task) throw TRefused{"файл хромосом в нём не загружается: " + error};
+    if (!state.Task)
+        throw TRefused{Translated("TStateFile", "файл хромосом в нём не загружается: ") + error};
     if (s.Start < 0 || std::size_t(s.Start) >= state.Task->ChromosomeCount())
-        throw TRefused{"начальной хромосомы нет в файле хромосом"};
+        throw TRefused{Translated("TStateFile", "начальной хромосомы нет в файле хромосом")};
 }
 
 // Why the head is no state this version reads; empty where it is one.
 std::string HeadRefused(const json& doc) {
-    if (!doc.contains("format") || doc["format"] != kFormat) return "не файл состояния growsim";
+    if (!doc.contains("format") || doc["format"] != kFormat)
+        return Translated("TStateFile", "не файл состояния growsim");
     if (!doc.contains("version") || !doc["version"].is_number_integer())
-        return "файл повреждён: в нём нет номера версии";
+        return Translated("TStateFile", "файл повреждён: в нём нет номера версии");
     const auto version = doc["version"].get<std::int64_t>();
     if (version > kStateVersion)
-        return "записан более новой версией growsim (версия состояния " + std::to_string(version) +
-               ", эта версия читает " + std::to_string(kStateVersion) + ")";
-    if (version < 1) return "файл повреждён: версия состояния " + std::to_string(version);
+        return Filled(Translated("TStateFile", "записан более новой версией growsim (версия "
+                                               "состояния %1, эта версия читает %2)"),
+                      {std::to_string(version), std::to_string(kStateVersion)});
+    if (version < 1)
+        return Filled(Translated("TStateFile", "файл повреждён: версия состояния %1"),
+                      {std::to_string(version)});
     return {};
 }
 
@@ -437,10 +458,10 @@ std::string ReadRunState(std::string_view text, TRandom& random, TLoadedState& s
     // copy or a write that did not finish), which says more than "not a state file".
     const std::string start = std::string("{\"format\":\"") + kFormat + "\"";
     const bool ours = text.substr(0, start.size()) == start;
-    constexpr const char* kCutShort = "файл обрезан: запись состояния в нём не закончена";
-    if (ours && at == std::string_view::npos) return kCutShort;
+    if (ours && at == std::string_view::npos)
+        return Translated("TStateFile", "файл обрезан: запись состояния в нём не закончена");
     if (text.substr(0, 1) != "{" || at == std::string_view::npos)
-        return "не файл состояния growsim";
+        return Translated("TStateFile", "не файл состояния growsim");
     const std::string_view body = text.substr(0, at);
     std::string_view tail = text.substr(at + kChecksumKey.size());
     TChecksum sum;
@@ -453,8 +474,9 @@ std::string ReadRunState(std::string_view text, TRandom& random, TLoadedState& s
     const auto sealed = [&]() -> std::string {
         if (tail == expected) return {};
         if (ours && tail.size() < expected.size() && expected.compare(0, tail.size(), tail) == 0)
-            return kCutShort; // cut inside the checksum
-        return "файл повреждён или изменён: контрольная сумма не сходится";
+            return Translated("TStateFile", "файл обрезан: запись состояния в нём не закончена");
+        return Translated("TStateFile",
+                          "файл повреждён или изменён: контрольная сумма не сходится");
     };
     // Read as it goes: the run's values into a small object, the bodies and the series' rows
     // one at a time, each built, checked and let go, so that a state takes little more memory
@@ -468,9 +490,10 @@ std::string ReadRunState(std::string_view text, TRandom& random, TLoadedState& s
     std::vector<TTurn> turns;
     bool sawLineage = false;
     reader.ListStart = [&](const std::string& key, bool list, const json& head) {
-        if (!list) throw TRefused{"\"" + key + "\" записано не списком"};
+        if (!list)
+            throw TRefused{Filled(Translated("TStateFile", "\"%1\" записано не списком"), {key})};
         if (key != "bodies") return;
-        if (sawBodies) throw TRefused{"\"bodies\" записано дважды"};
+        if (sawBodies) throw TRefused{Translated("TStateFile", "\"bodies\" записано дважды")};
         sawBodies = true;
         if (std::string why = HeadRefused(head); !why.empty()) throw THeadRefused{why};
         if (std::string why = sealed(); !why.empty()) throw THeadRefused{why};
@@ -484,13 +507,15 @@ std::string ReadRunState(std::string_view text, TRandom& random, TLoadedState& s
     };
     // After the bodies, in version 2.
     reader.Lists["lineage"] = [&](const json& r) {
-        if (!sawBodies || version < 2) throw TRefused{"\"lineage\" не на своём месте"};
+        if (!sawBodies || version < 2)
+            throw TRefused{Translated("TStateFile", "\"lineage\" не на своём месте")};
         sawLineage = true;
         lineage.push_back(
             LineageEntryOf(r, lineage.size(), state.Task->ChromosomeCount(), lineage));
     };
     reader.Lists["turns"] = [&](const json& r) {
-        if (!sawBodies || version < 2) throw TRefused{"\"turns\" не на своём месте"};
+        if (!sawBodies || version < 2)
+            throw TRefused{Translated("TStateFile", "\"turns\" не на своём месте")};
         turns.push_back(TurnOf(r));
     };
     reader.Lists["series"] = [&](const json& row) {
@@ -503,28 +528,32 @@ std::string ReadRunState(std::string_view text, TRandom& random, TLoadedState& s
     };
     try {
         const bool parsed = StreamJson(body, '}', reader);
-        if (reader.TooDeep()) return refused("файл повреждён: вложен глубже 64 уровней");
+        if (reader.TooDeep())
+            return refused(Translated("TStateFile", "файл повреждён: вложен глубже 64 уровней"));
         if (!parsed) {
-            if (sawBodies) return refused("файл повреждён: это не JSON");
+            if (sawBodies) return refused(Translated("TStateFile", "файл повреждён: это не JSON"));
             if (!reader.Head().empty() && !HeadRefused(reader.Head()).empty())
                 return refused(HeadRefused(reader.Head()));
-            return refused("не файл состояния growsim, или он повреждён");
+            return refused(Translated("TStateFile", "не файл состояния growsim, или он повреждён"));
         }
         if (!sawBodies) {
             if (std::string why = HeadRefused(reader.Head()); !why.empty()) return refused(why);
             if (std::string why = sealed(); !why.empty()) return refused(why);
-            throw TRefused{"\"bodies\" отсутствует"};
+            throw TRefused{Translated("TStateFile", "\"bodies\" отсутствует")};
         }
         const json& doc = reader.Head();
-        if (doc.contains("bodies")) throw TRefused{"\"bodies\" записано не списком"};
+        if (doc.contains("bodies"))
+            throw TRefused{Translated("TStateFile", "\"bodies\" записано не списком")};
         TTask& task = *state.Task;
         task.TotalEWeight = Get<std::int64_t>(doc, "total_eweight");
         std::int64_t weight = 0;
         for (const auto& b : task.Bodies)
             if (b->Chromosome) weight += b->Chromosome->EWeight;
-        if (weight != task.TotalEWeight) throw TRefused{"веса частей не сходятся с total_eweight"};
+        if (weight != task.TotalEWeight)
+            throw TRefused{Translated("TStateFile", "веса частей не сходятся с total_eweight")};
         if (version >= 2) {
-            if (!sawLineage && !task.Bodies.empty()) throw TRefused{"\"lineage\" отсутствует"};
+            if (!sawLineage && !task.Bodies.empty())
+                throw TRefused{Translated("TStateFile", "\"lineage\" отсутствует")};
             CheckLineage(lineage, ids, turns, task.ChromosomeCount());
             for (std::size_t i = 0; i < ids.size(); ++i)
                 task.Bodies[i]->Id = ids[i];
@@ -532,7 +561,8 @@ std::string ReadRunState(std::string_view text, TRandom& random, TLoadedState& s
         }
         task.Cycle = state.Cycle;
         task.Reindex();
-        if (doc.contains("series")) throw TRefused{"\"series\" записано не списком"};
+        if (doc.contains("series"))
+            throw TRefused{Translated("TStateFile", "\"series\" записано не списком")};
         if (doc.contains("series_every") && !series)
             series.emplace(Get<std::int64_t>(doc, "series_every"));
         if (series) state.Series = std::move(*series);
@@ -540,9 +570,9 @@ std::string ReadRunState(std::string_view text, TRandom& random, TLoadedState& s
     } catch (const THeadRefused& r) {
         return refused(r.What);
     } catch (const TRefused& r) {
-        return refused("файл повреждён: " + r.What);
+        return refused(Translated("TStateFile", "файл повреждён: ") + r.What);
     } catch (const json::exception& e) {
-        return refused(std::string("файл повреждён: ") + e.what());
+        return refused(Translated("TStateFile", "файл повреждён: ") + e.what());
     }
     return {};
 }

@@ -85,24 +85,24 @@ void FillSeriesChart(QChart& chart, const TSeries& series, const TChartKinds& ki
         // Hidden first: an axis's picture goes only when the event loop gets back to its own
         // level, and under a message box it would stand on under the new one.
         axis->hide(), chart.removeAxis(axis), delete axis;
-    chart.setTitle(QString::fromUtf8(kChartTitle));
+    chart.setTitle(QCoreApplication::translate("TChart", kChartTitle));
     chart.legend()->setAlignment(Qt::AlignRight);
 
     const std::vector<std::size_t> rows = ShownRows(series.Rows().size());
     double top = 1.0;
     std::vector<QLineSeries*> curves;
     curves.push_back(Curve(
-        chart, QString::fromUtf8(kBodiesCurve), Qt::black, 2.0, series, rows, logScale,
-        [](const TCensus& c) { return double(c.Bodies); }, top));
+        chart, QCoreApplication::translate("TChart", kBodiesCurve), Qt::black, 2.0, series, rows,
+        logScale, [](const TCensus& c) { return double(c.Bodies); }, top));
     curves.push_back(Curve(
-        chart, QString::fromUtf8(kActiveCurve), QColor(200, 40, 40), 2.0, series, rows, logScale,
-        [](const TCensus& c) { return double(c.Active); }, top));
+        chart, QCoreApplication::translate("TChart", kActiveCurve), QColor(200, 40, 40), 2.0,
+        series, rows, logScale, [](const TCensus& c) { return double(c.Active); }, top));
     // The points, some ten times the bodies, have an axis of their own on the right: on the
     // bodies' axis they would squash every other curve to its foot.
     double pointsTop = 1.0;
     QLineSeries* points = Curve(
-        chart, QString::fromUtf8(kPointsCurve), QColor(40, 80, 200), 1.0, series, rows, logScale,
-        [](const TCensus& c) { return double(c.Points); }, pointsTop);
+        chart, QCoreApplication::translate("TChart", kPointsCurve), QColor(40, 80, 200), 1.0,
+        series, rows, logScale, [](const TCensus& c) { return double(c.Points); }, pointsTop);
     QPen dashed = points->pen();
     dashed.setStyle(Qt::DashLine);
     points->setPen(dashed);
@@ -119,7 +119,7 @@ void FillSeriesChart(QChart& chart, const TSeries& series, const TChartKinds& ki
 
     const double last = series.Empty() ? 1.0 : double(series.Rows().back().Cycle);
     QValueAxis* x = CountAxis(chart, std::max(last, 1.0));
-    x->setTitleText(QString::fromUtf8(kCycleAxisTitle));
+    x->setTitleText(QCoreApplication::translate("TChart", kCycleAxisTitle));
     chart.addAxis(x, Qt::AlignBottom);
     auto countAxis = [&](double highest) -> QAbstractAxis* {
         if (!logScale) return CountAxis(chart, highest * 1.05);
@@ -131,10 +131,10 @@ void FillSeriesChart(QChart& chart, const TSeries& series, const TChartKinds& ki
         return log;
     };
     QAbstractAxis* y = countAxis(top);
-    y->setTitleText(QString::fromUtf8(kCountAxisTitle));
+    y->setTitleText(QCoreApplication::translate("TChart", kCountAxisTitle));
     chart.addAxis(y, Qt::AlignLeft);
     QAbstractAxis* y2 = countAxis(pointsTop);
-    y2->setTitleText(QString::fromUtf8(kPointsCurve));
+    y2->setTitleText(QCoreApplication::translate("TChart", kPointsCurve));
     y2->setLinePenColor(points->pen().color());
     y2->setLabelsColor(points->pen().color());
     chart.addAxis(y2, Qt::AlignRight);
@@ -167,7 +167,7 @@ bool DrawSeriesChart(const TSeries& series, const TChartKinds& kinds, bool logSc
         generator.setOutputDevice(&buffer);
         generator.setSize(size);
         generator.setViewBox(QRect(QPoint(0, 0), size));
-        generator.setTitle(QString::fromUtf8(kChartTitle));
+        generator.setTitle(QCoreApplication::translate("TChart", kChartTitle));
         QPainter painter(&generator);
         view.render(&painter);
         return painter.end();

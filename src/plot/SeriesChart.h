@@ -35,11 +35,11 @@ bool DrawSeriesChart(const TSeries& series, const TChartKinds& kinds, bool logSc
                      const QSize& size, bool svg, QByteArray& bytes);
 
 // The chart's texts.
-inline const char* const kChartTitle = "Население по циклам";
-inline const char* const kCycleAxisTitle = "Цикл";
-inline const char* const kCountAxisTitle = "Число";
-inline const char* const kBodiesCurve = "Тела";
-inline const char* const kActiveCurve = "Активные";
-inline const char* const kPointsCurve = "Точки";
+inline const char* const kChartTitle = QT_TRANSLATE_NOOP("TChart", "Население по циклам");
+inline const char* const kCycleAxisTitle = QT_TRANSLATE_NOOP("TChart", "Цикл");
+inline const char* const kCountAxisTitle = QT_TRANSLATE_NOOP("TChart", "Число");
+inline const char* const kBodiesCurve = QT_TRANSLATE_NOOP("TChart", "Тела");
+inline const char* const kActiveCurve = QT_TRANSLATE_NOOP("TChart", "Активные");
+inline const char* const kPointsCurve = QT_TRANSLATE_NOOP("TChart", "Точки");
 
 } // namespace growsim

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -43,15 +44,19 @@ private:
 
 } // namespace
 
+void RetranslateChromosomeBox(QComboBox* box) {
+    box->setToolTip(QCoreApplication::translate("TChromosomeBox", "Начать с данной части"));
+}
+
 QComboBox* MakeChromosomeBox(QWidget* parent, QAction* space, std::function<void()> chosen) {
     auto* box = new QComboBox(parent);
     box->setObjectName("ChromosomesComboBox");
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setFixedWidth(145);
-    box->setToolTip("Начать с данной части");
     box->setCompleter(nullptr);           // "l" stays "l", not "lEAF"
     box->setFocusPolicy(Qt::StrongFocus); // no focus by the wheel
+    RetranslateChromosomeBox(box);
     auto* keys = new TBoxKeys(box, space);
     box->installEventFilter(keys);
     QLineEdit* edit = box->lineEdit();

@@ -16,4 +16,7 @@ namespace growsim {
 // without the focus turns nothing.
 QComboBox* MakeChromosomeBox(QWidget* parent, QAction* space, std::function<void()> chosen);
 
+// The box's tool tip in the language spoken now.
+void RetranslateChromosomeBox(QComboBox* box);
+
 } // namespace growsim

@@ -1,5 +1,6 @@
 #include "ui/Color_frm.h"
 
+#include <QColorDialog>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -41,6 +42,10 @@ TColorFrame::TColorFrame(QWidget* parent) : QFrame(parent) {
     ColorDialog1 = new QColorDialog(this);
     ColorDialog1->setObjectName("ColorDialog1");
     ChooseColor = [this](TColor& color) {
+        // Qt's dialog retranslates its captions at a change of language, not its title: its
+        // own title, in Qt's own translation (not the program's, hence no literal here).
+        static const char* const qtTitle = "Select Color";
+        ColorDialog1->setWindowTitle(QColorDialog::tr(qtTitle));
         ColorDialog1->setCurrentColor(QColor(RedOf(color), GreenOf(color), BlueOf(color)));
         if (ColorDialog1->exec() != QDialog::Accepted) return false;
         const QColor c = ColorDialog1->selectedColor();

@@ -3,6 +3,7 @@
 #include "common/WholeFiles.h"
 #include "render/Pictures.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -48,7 +49,8 @@ protected:
 } // namespace
 
 QString AskRecordFolder(QWidget* parent, const QString& start) {
-    TNewFolderDialog dialog(parent, QStringLiteral("Папка для кадров"), start);
+    TNewFolderDialog dialog(
+        parent, QCoreApplication::translate("TFrameRecorder", "Папка для кадров"), start);
     dialog.setObjectName("RecordFolderDialog");
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
@@ -68,7 +70,8 @@ bool TFrameRecorder::Start(const QString& dir, int every, QSize area) {
     if (!dir.isEmpty() && !QFileInfo::exists(dir)) (void)QDir().mkpath(dir);
     const QFileInfo info(dir);
     if (dir.isEmpty() || !info.isDir() || !info.isWritable()) {
-        tell_(QStringLiteral("В папку «%1» нельзя записать кадры.").arg(dir));
+        tell_(QCoreApplication::translate("TFrameRecorder", "В папку «%1» нельзя записать кадры.")
+                  .arg(dir));
         return false;
     }
     dir_ = dir;
@@ -108,14 +111,21 @@ bool TFrameRecorder::FrameNow() {
     if (err) {
         const QString dir = dir_;
         Stop();
-        tell_(QStringLiteral("Запись кадров остановлена: в папку «%1» не удалось записать "
-                             "кадр (%2).")
+        tell_(QCoreApplication::translate(
+                  "TFrameRecorder", "Запись кадров остановлена: в папку «%1» не удалось записать "
+                                    "кадр (%2).")
                   .arg(dir, QString::fromStdString(SystemReason(err))));
         return false;
     }
     ++frame_;
-    panel_->setText(QStringLiteral("Запись кадров: %1").arg(frame_));
+    Retranslate();
     return true;
+}
+
+void TFrameRecorder::Retranslate() {
+    if (Recording())
+        panel_->setText(
+            QCoreApplication::translate("TFrameRecorder", "Запись кадров: %1").arg(frame_));
 }
 
 } // namespace growsim

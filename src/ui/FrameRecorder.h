@@ -39,6 +39,8 @@ public:
     // The frame of now; false (recording stopped, with one message) where it cannot be
     // written.
     bool FrameNow();
+    // The panel in the language spoken now.
+    void Retranslate();
 
 private:
     QLabel* panel_;

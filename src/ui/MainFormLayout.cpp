@@ -3,6 +3,7 @@
 // do is in main_f.cpp.
 #include "ui/main_f.h"
 
+#include "lang/Language.h"
 #include "render/Pictures.h"
 #include "ui/ChromosomeBox.h"
 #include "ui/FrameRecorder.h"
@@ -31,9 +32,8 @@ namespace growsim {
 
 void TMainForm::CreateActions() {
     for (const TCommand& c : Commands()) {
-        auto* action = new QAction(QString::fromUtf8(c.Text), ActionList1);
+        auto* action = new QAction(ActionList1); // its text: Retranslate
         action->setObjectName(c.Name);
-        action->setToolTip(action->text());
         if (c.Image >= 0) action->setIcon(QIcon(ImageList1[c.Image]));
         QList<QKeySequence> keys;
         for (const char* key : c.Keys)
@@ -47,6 +47,7 @@ void TMainForm::CreateActions() {
     Recent = std::make_unique<TRecentFiles>(
         this, [this](const QString& fileName) { LoadChromosomeFile(fileName); });
     RecentMenu = Recent->Menu();
+    CreateLanguageMenu();
 
     // Run and pause: two check buttons of which exactly one is down; pause at start.
     auto* group = new QActionGroup(ActionList1);
@@ -54,6 +55,22 @@ void TMainForm::CreateActions() {
     group->addAction(RunAction);
     group->addAction(PauseAction);
     PauseAction->setChecked(true);
+}
+
+// The languages, each by its own name, under a title every one of them reads.
+void TMainForm::CreateLanguageMenu() {
+    LanguageMenu = new QMenu(QStringLiteral("Язык / Language"), this);
+    LanguageMenu->setObjectName("LanguageMenu");
+    auto* group = new QActionGroup(LanguageMenu);
+    group->setExclusive(true);
+    for (const QString& code : KnownLanguages()) {
+        QAction* action = LanguageMenu->addAction(LanguageName(code));
+        action->setObjectName(QStringLiteral("LanguageAction_") + code);
+        action->setData(code);
+        action->setCheckable(true);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, code] { ChooseLanguage(code); });
+    }
 }
 
 // The tool bar: buttons, separators and the chromosome box, in their order.
@@ -147,9 +164,9 @@ void TMainForm::InstallDialogs() {
     ChooseRecordFolder = [this] { return AskRecordFolder(this, QString::fromStdString(WorkDir)); };
     AskRecordEvery = [this](int& every) {
         bool ok = false;
-        const int value = QInputDialog::getInt(this, QStringLiteral("Запись кадров"),
-                                               QStringLiteral("Кадр через каждые N шагов, N:"),
-                                               every, 1, 1000000, 1, &ok);
+        const int value =
+            QInputDialog::getInt(this, tr("Запись кадров"), tr("Кадр через каждые N шагов, N:"),
+                                 every, 1, 1000000, 1, &ok);
         if (ok) every = value;
         return ok;
     };
@@ -159,16 +176,16 @@ void TMainForm::InstallDialogs() {
     AskRaiseLimit = [this](const QString& question) { return AskYesNo(this, question); };
     AskCladeGeneration = [this](int& generation, int most) {
         bool ok = false;
-        const int value = QInputDialog::getInt(
-            this, QStringLiteral("Раскрасить по происхождению"),
-            QStringLiteral("Поколение, потомки каждой части которого получат свой цвет:"),
-            generation, 0, most, 1, &ok);
+        const int value =
+            QInputDialog::getInt(this, tr("Раскрасить по происхождению"),
+                                 tr("Поколение, потомки каждой части которого получат свой цвет:"),
+                                 generation, 0, most, 1, &ok);
         if (ok) generation = value;
         return ok;
     };
     AskExportMarks = [this] {
-        return AskYesNo(this, QStringLiteral("Сохранить рисунок с выделением происхождения, "
-                                             "как на экране?"));
+        return AskYesNo(this, tr("Сохранить рисунок с выделением происхождения, "
+                                 "как на экране?"));
     };
 }
 

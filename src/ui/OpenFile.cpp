@@ -2,6 +2,7 @@
 
 #include "ui/RunState.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -29,7 +30,8 @@ QFileDialog* MakeOpenDialog(QWidget* parent, const QString& folder) {
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     static TNameOnlyIcons icons; // outlives every dialog
     dialog->setIconProvider(&icons);
-    dialog->setNameFilters({"*.chr", QStringLiteral("Состояние (*.gstate)")});
+    dialog->setNameFilters(
+        {"*.chr", QCoreApplication::translate("TOpenFile", "Состояние (*.gstate)")});
     dialog->setDefaultSuffix("chr");
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);

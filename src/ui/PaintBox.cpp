@@ -4,6 +4,7 @@
 #include "ui/main_f.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QHelpEvent>
 #include <QMenu>
@@ -89,10 +90,12 @@ QString AsToolTip(const QString& text) {
 QString BodyTip(const TBody& body, const QString& kind, const TLineageEntry* lineage) {
     QString tip;
     if (!body.Chromosome) {
-        tip = QStringLiteral("Неактивная часть\nТочек: %1").arg(body.PointCount());
+        tip = QCoreApplication::translate("TPaintBox", "Неактивная часть\nТочек: %1")
+                  .arg(body.PointCount());
     } else {
-        tip = QStringLiteral("Активная часть\nХромосома: %1\nЭнергия: %2 из %3\nТочек: %4\n"
-                             "Направление: %5; %6")
+        tip = QCoreApplication::translate(
+                  "TPaintBox", "Активная часть\nХромосома: %1\nЭнергия: %2 из %3\nТочек: %4\n"
+                               "Направление: %5; %6")
                   .arg(kind)
                   .arg(body.Energy, 0, 'g', 6)
                   .arg(body.Chromosome->Threshold)
@@ -101,12 +104,13 @@ QString BodyTip(const TBody& body, const QString& kind, const TLineageEntry* lin
                   .arg(body.DirY, 0, 'g', 3);
     }
     if (lineage)
-        tip +=
-            QStringLiteral("\nНомер: %1; родитель: %2; поколение: %3; появилась на шаге %4")
-                .arg(body.Id)
-                .arg(lineage->Parent < 0 ? QStringLiteral("нет") : QString::number(lineage->Parent))
-                .arg(lineage->Generation)
-                .arg(lineage->Born);
+        tip += QCoreApplication::translate(
+                   "TPaintBox", "\nНомер: %1; родитель: %2; поколение: %3; появилась на шаге %4")
+                   .arg(body.Id)
+                   .arg(lineage->Parent < 0 ? QCoreApplication::translate("TPaintBox", "нет")
+                                            : QString::number(lineage->Parent))
+                   .arg(lineage->Generation)
+                   .arg(lineage->Born);
     return tip;
 }
 

@@ -5,6 +5,7 @@
 #include "render/SceneRenderer.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -21,9 +22,10 @@ bool ExportScene(const TTask& task, const TView& shown, const TDrawSettings& set
     TView view = shown;
     QByteArray bytes;
     const bool svg = QFileInfo(path).suffix().compare("svg", Qt::CaseInsensitive) == 0;
-    const QString noMemory = QStringLiteral("недостаточно памяти для рисунка %1×%2")
-                                 .arg(svg ? view.Width : size.width())
-                                 .arg(svg ? view.Height : size.height());
+    const QString noMemory =
+        QCoreApplication::translate("TPictureExport", "недостаточно памяти для рисунка %1×%2")
+            .arg(svg ? view.Width : size.width())
+            .arg(svg ? view.Height : size.height());
     // A colony too large to draw in the memory left is said as a picture too large is.
     try {
         if (!svg) {
@@ -51,9 +53,10 @@ bool ExportScene(const TTask& task, const TView& shown, const TDrawSettings& set
 
 QString AskExportFile(QWidget* parent, const QString& folder) {
     QString filter;
-    QString path = QFileDialog::getSaveFileName(parent, "Сохранить рисунок", folder,
-                                                "Рисунок PNG (*.png);;Рисунок SVG (*.svg)", &filter,
-                                                QFileDialog::DontConfirmOverwrite);
+    QString path = QFileDialog::getSaveFileName(
+        parent, QCoreApplication::translate("TPictureExport", "Сохранить рисунок"), folder,
+        QCoreApplication::translate("TPictureExport", "Рисунок PNG (*.png);;Рисунок SVG (*.svg)"),
+        &filter, QFileDialog::DontConfirmOverwrite);
     if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
         path += filter.contains("svg") ? ".svg" : ".png";
     return path;
@@ -63,16 +66,19 @@ bool AskExportSize(QWidget* parent, QSize& size, TPictureBackground& background,
                    const std::function<void(const QString& text)>& tell) {
     QDialog dialog(parent);
     dialog.setObjectName("ExportSizeDialog");
-    dialog.setWindowTitle("Размер рисунка");
+    dialog.setWindowTitle(QCoreApplication::translate("TPictureExport", "Размер рисунка"));
     auto* form = new QFormLayout(&dialog);
     auto* edit = new QLineEdit(QString("%1x%2").arg(size.width()).arg(size.height()));
     edit->setObjectName("SizeEdit");
     auto* backgrounds = new QComboBox;
     backgrounds->setObjectName("BackgroundBox");
-    backgrounds->addItems({"шахматная доска, как на экране", "белый", "прозрачный"});
+    backgrounds->addItems(
+        {QCoreApplication::translate("TPictureExport", "шахматная доска, как на экране"),
+         QCoreApplication::translate("TPictureExport", "белый"),
+         QCoreApplication::translate("TPictureExport", "прозрачный")});
     backgrounds->setCurrentIndex(int(background));
-    form->addRow("Ширина и высота в точках:", edit);
-    form->addRow("Фон:", backgrounds);
+    form->addRow(QCoreApplication::translate("TPictureExport", "Ширина и высота в точках:"), edit);
+    form->addRow(QCoreApplication::translate("TPictureExport", "Фон:"), backgrounds);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     form->addRow(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
@@ -84,7 +90,8 @@ bool AskExportSize(QWidget* parent, QSize& size, TPictureBackground& background,
     for (QChar times : {QChar(0x0445), QChar(0x0425), QChar(0x00D7)})
         typed.replace(times, QLatin1Char('x'));
     if (!ParsePictureSize(typed.toStdString(), w, h)) {
-        tell(QString("Размер рисунка задаётся как ШИРИНАxВЫСОТА, от 1 до %1 точек.")
+        tell(QCoreApplication::translate(
+                 "TPictureExport", "Размер рисунка задаётся как ШИРИНАxВЫСОТА, от 1 до %1 точек.")
                  .arg(kMaxPictureSide));
         return false;
     }

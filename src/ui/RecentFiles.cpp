@@ -2,6 +2,7 @@
 
 #include "common/IniFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -10,9 +11,14 @@
 namespace growsim {
 
 TRecentFiles::TRecentFiles(QWidget* parent, std::function<void(const QString&)> open)
-    : menu_(new QMenu(QStringLiteral("Недавние файлы"), parent)), open_(std::move(open)) {
+    : menu_(new QMenu(parent)), open_(std::move(open)) {
     menu_->setObjectName("RecentMenu");
     menu_->setEnabled(false);
+    Retranslate();
+}
+
+void TRecentFiles::Retranslate() {
+    menu_->setTitle(QCoreApplication::translate("TRecentFiles", "Недавние файлы"));
 }
 
 void TRecentFiles::ReadFrom(const TIniFile& ini) {

@@ -23,6 +23,8 @@ public:
     TRecentFiles(QWidget* parent, std::function<void(const QString&)> open);
 
     QMenu* Menu() const { return menu_; }
+    // The menu's title in the language spoken now.
+    void Retranslate();
     const QStringList& Files() const { return files_; }
 
     // Keys File1 ... File8, a missing or empty one skipped.

@@ -1,15 +1,18 @@
 #include "ui/RunState.h"
 
 #include "common/MyFunc.h"
+#include "common/Translate.h"
 #include "common/WholeFiles.h"
 #include "model/ChromosomeFile.h"
 #include "model/Cromosome_u.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -30,10 +33,10 @@ bool OpenStateFile(const QString& fileName, TLoadedState& state, QString& messag
     try {
         reason = ReadRunState(bytes, ProcessRandom(), state);
     } catch (const std::bad_alloc&) {
-        reason = "недостаточно памяти";
+        reason = Translated("TFiles", "недостаточно памяти");
     }
     if (reason.empty()) return true;
-    message = QStringLiteral("Файл состояния \"%1\" не принят: %2")
+    message = QCoreApplication::translate("TRunState", "Файл состояния \"%1\" не принят: %2")
                   .arg(fileName, QString::fromStdString(reason));
     return false;
 }
@@ -51,8 +54,9 @@ bool SaveStateFile(const QString& path, const TTask& task, const TRunSetup& setu
 }
 
 QString AskStateFile(QWidget* parent, const QString& folder) {
-    QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Сохранить состояние"),
-                                                folder, QStringLiteral("Состояние (*.gstate)"));
+    QString path = QFileDialog::getSaveFileName(
+        parent, QCoreApplication::translate("TRunState", "Сохранить состояние"), folder,
+        QCoreApplication::translate("TRunState", "Состояние (*.gstate)"));
     if (path.isEmpty() || IsStateFile(path)) return path; // the dialog asked about this one
     // "run" is saved as "run.gstate": the dialog asked about "run", so this one is asked here.
     path += kStateExtension;
@@ -68,29 +72,39 @@ bool AskYesNo(QWidget* parent, const QString& question) {
 }
 
 QString ReplaceQuestion(const QString& path) {
-    return QStringLiteral("Файл \"%1\" уже существует. Заменить его?").arg(path);
+    return QCoreApplication::translate("TRunState", "Файл \"%1\" уже существует. Заменить его?")
+        .arg(path);
 }
 
 QString RaiseLimitQuestion(const TTask& task, std::int64_t made, std::int64_t limit) {
     const auto bodies = std::int64_t(task.BodyCount());
     if (!AtBodyLimit(task, limit) || made == limit || (made > 0 && AtBodyLimit(task, made)))
         return {};
+    // The counts pick the plural forms a language has; the numbers themselves are %1 and %2.
+    const auto plural = [](std::int64_t n) { return int(std::min<std::int64_t>(n, 1000000000)); };
     const QString here =
-        QStringLiteral("в окне предел %1, а частей в нём уже %2").arg(limit).arg(bodies);
+        QCoreApplication::translate("TRunState", "в окне предел %1, а частей в нём уже %2", nullptr,
+                                    plural(bodies))
+            .arg(limit)
+            .arg(bodies);
     if (made == 0)
-        return QStringLiteral("Состояние сделано без предела числа частей; %1. Снять предел "
-                              "для этого прогона?")
+        return QCoreApplication::translate("TRunState",
+                                           "Состояние сделано без предела числа частей; %1. Снять "
+                                           "предел для этого прогона?")
             .arg(here);
-    return QStringLiteral("Состояние сделано с пределом в %1 частей; %2. Поднять предел до %1 "
-                          "для этого прогона?")
+    return QCoreApplication::translate("TRunState",
+                                       "Состояние сделано с пределом в %1 частей; %2. Поднять "
+                                       "предел до %1 для этого прогона?",
+                                       nullptr, plural(made))
         .arg(made)
         .arg(here);
 }
 
 QString MadeWithLimitNote(std::int64_t made, std::int64_t limit) {
     if (made < 0 || made == limit) return {};
-    if (made == 0) return QStringLiteral(" (состояние сделано без предела)");
-    return QStringLiteral(" (состояние сделано с пределом %1)").arg(made);
+    if (made == 0)
+        return QCoreApplication::translate("TRunState", " (состояние сделано без предела)");
+    return QCoreApplication::translate("TRunState", " (состояние сделано с пределом %1)").arg(made);
 }
 
 } // namespace growsim

@@ -4,17 +4,19 @@
 
 #include "common/MyFunc.h"
 #include "common/TextEncoding.h"
+#include "common/Translate.h"
 #include "common/Version.h"
 #include "common/Workers.h"
+#include "lang/Language.h"
 #include "ui/StatusNote.h"
 #include "ui/main_f.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
-#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
@@ -22,7 +24,6 @@
 #include <QStatusBar>
 #include <QSvgRenderer>
 #include <QTimer>
-#include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,22 +38,25 @@ namespace growsim {
 
 namespace {
 
-const char* const kHelp = R"(Использование: growsim [ФАЙЛ.chr] [параметры]
-Моделирование роста и деления тел на плоскости.
-
-  ФАЙЛ.chr             загрузить файл хромосом при запуске, как по Ctrl+O
-  --start ИМЯ          начать с этой хромосомы (без учёта регистра; по умолчанию с первой)
-  --threads N          число потоков для роста и рисования, от 1 (по одному на ядро)
-  --settings-dir ПАПКА где хранить settings.ini (по умолчанию в текущей папке);
-                       xdg: в $XDG_CONFIG_HOME/growsim (~/.config/growsim)
-  --version            показать версию
-  -h, --help           показать эту справку
-
-Код возврата 2: неверная командная строка; 3: недостаточно памяти.
-)";
-
+const char* const kHelp = QT_TRANSLATE_NOOP(
+    "TStartUp",
+    "Использование: growsim [ФАЙЛ.chr] [параметры]\n"
+    "Моделирование роста и деления тел на плоскости.\n"
+    "\n"
+    "  ФАЙЛ.chr             загрузить файл хромосом при запуске, как по Ctrl+O\n"
+    "  --start ИМЯ          начать с этой хромосомы (без учёта регистра; по умолчанию с первой)\n"
+    "  --threads N          число потоков для роста и рисования, от 1 (по одному на ядро)\n"
+    "  --settings-dir ПАПКА где хранить settings.ini (по умолчанию в текущей папке);\n"
+    "                       xdg: в $XDG_CONFIG_HOME/growsim (~/.config/growsim)\n"
+    "  --lang ЯЗЫК          язык окна на этот запуск: %1 (по умолчанию выбранный в его\n"
+    "                       меню, иначе ru)\n"
+    "  --version            показать версию\n"
+    "  -h, --help           показать эту справку\n"
+    "\n"
+    "Код возврата 2: неверная командная строка; 3: недостаточно памяти.\n");
 QString Quoted(const QString& text) {
-    return QStringLiteral("«%1»").arg(QString::fromStdString(EscapeControls(text.toStdString())));
+    return QCoreApplication::translate("TStartUp", "«%1»")
+        .arg(QString::fromStdString(EscapeControls(text.toStdString())));
 }
 
 TWindowCommandLine Refused(const QString& line) {
@@ -82,7 +86,7 @@ void GiveUp(const std::exception& reason) {
     static bool givingUp = false;
     const bool memory = dynamic_cast<const std::bad_alloc*>(&reason) != nullptr;
     const std::string why =
-        memory ? std::string("недостаточно памяти") : EscapeControls(reason.what());
+        memory ? Translated("TFiles", "недостаточно памяти") : EscapeControls(reason.what());
     std::fprintf(stderr, "growsim: %s\n", why.c_str());
     std::fflush(stderr);
     // The message needs a little memory, which the failed request has mostly left; a second
@@ -92,10 +96,11 @@ void GiveUp(const std::exception& reason) {
         try {
             QMessageBox box(
                 QMessageBox::Critical, QApplication::applicationName(),
-                memory
-                    ? QStringLiteral("Недостаточно памяти, чтобы продолжать: "
-                                     "growsim закрывается.")
-                    : QStringLiteral("growsim закрывается: %1").arg(QString::fromStdString(why)));
+                memory ? QCoreApplication::translate("TStartUp",
+                                                     "Недостаточно памяти, чтобы продолжать: "
+                                                     "growsim закрывается.")
+                       : QCoreApplication::translate("TStartUp", "growsim закрывается: %1")
+                             .arg(QString::fromStdString(why)));
             box.setTextFormat(Qt::PlainText);
             box.exec();
         } catch (...) {
@@ -104,7 +109,7 @@ void GiveUp(const std::exception& reason) {
     std::_Exit(3);
 }
 
-void SetUpApplication(QApplication& app) {
+void SetUpApplication(QApplication& /*app: made before*/) {
     QApplication::setApplicationName(QStringLiteral("growsim"));
     QApplication::setApplicationVersion(QString::fromLatin1(kVersion));
     QGuiApplication::setDesktopFileName(QStringLiteral("growsim"));
@@ -124,12 +129,21 @@ void SetUpApplication(QApplication& app) {
     QApplication::setWindowIcon(icon);
     // Qt's standard dialogs and buttons in the program's language, where the translations
     // are installed.
-    auto* qt = new QTranslator(&app);
-    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    if (qt->load(QStringLiteral("qtbase_ru"), dir))
-        QApplication::installTranslator(qt);
-    else
-        delete qt;
+    SpeakLanguage(QString::fromLatin1(kSourceLanguage));
+}
+
+QString LanguageAsked(const QStringList& arguments) {
+    QString asked;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a == QLatin1String("--")) break;
+        if ((a == QLatin1String("--lang") || a == QLatin1String("-lang")) &&
+            i + 1 < arguments.size())
+            asked = arguments[++i];
+        else if (a.startsWith(QLatin1String("--lang=")))
+            asked = a.mid(7);
+    }
+    return KnownLanguages().contains(asked) ? asked : QString();
 }
 
 bool AsksOnlyForText(int argc, char** argv) {
@@ -149,19 +163,27 @@ TWindowCommandLine ParseWindowCommandLine(const QStringList& arguments) {
     const QCommandLineOption threads(QStringLiteral("threads"), QString(), QStringLiteral("N"));
     const QCommandLineOption settingsDir(QStringLiteral("settings-dir"), QString(),
                                          QStringLiteral("DIR"));
-    parser.addOptions({help, version, start, threads, settingsDir});
+    const QCommandLineOption lang(QStringLiteral("lang"), QString(), QStringLiteral("LANG"));
+    parser.addOptions({help, version, start, threads, settingsDir, lang});
     parser.addPositionalArgument(QStringLiteral("file"), QString());
     if (!parser.parse(arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
         if (!unknown.isEmpty()) {
             const QString dashes =
                 unknown.first().size() == 1 ? QStringLiteral("-") : QStringLiteral("--");
-            return Refused(QStringLiteral("неизвестный параметр %1; см. growsim --help")
+            return Refused(QCoreApplication::translate(
+                               "TStartUp", "неизвестный параметр %1; см. growsim --help")
                                .arg(Quoted(dashes + unknown.first())));
         }
         return Refused(parser.errorText());
     }
-    if (parser.isSet(help)) return Printed(QString::fromUtf8(kHelp));
+    // A language the program does not know is refused before anything else is answered.
+    if (parser.isSet(lang) && !KnownLanguages().contains(parser.value(lang)))
+        return Refused(QCoreApplication::translate("TStartUp", "--lang: неизвестный язык %1; "
+                                                               "известны: %2")
+                           .arg(Quoted(parser.value(lang)), KnownLanguagesText()));
+    if (parser.isSet(help))
+        return Printed(QCoreApplication::translate("TStartUp", kHelp).arg(KnownLanguagesText()));
     if (parser.isSet(version))
         return Printed(QStringLiteral("growsim %1\n").arg(QString::fromLatin1(kVersion)));
 
@@ -170,25 +192,32 @@ TWindowCommandLine ParseWindowCommandLine(const QStringList& arguments) {
     TWindowOptions& o = result.Options;
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1)
-        return Refused(QStringLiteral("лишний параметр %1: файл открывается только один")
+        return Refused(QCoreApplication::translate(
+                           "TStartUp", "лишний параметр %1: файл открывается только один")
                            .arg(Quoted(files[1])));
     if (!files.isEmpty()) o.File = files.first();
     if (parser.isSet(start)) {
         o.Start = parser.value(start);
-        if (o.File.isEmpty()) return Refused(QStringLiteral("--start: не указан файл хромосом"));
-        if (o.Start.isEmpty()) return Refused(QStringLiteral("--start: пустое имя"));
+        if (o.File.isEmpty())
+            return Refused(
+                QCoreApplication::translate("TStartUp", "--start: не указан файл хромосом"));
+        if (o.Start.isEmpty())
+            return Refused(QCoreApplication::translate("TStartUp", "--start: пустое имя"));
     }
     if (parser.isSet(threads)) {
         bool ok = false;
         const QString text = parser.value(threads);
         o.Threads = text.toInt(&ok);
         if (!ok || o.Threads < 1)
-            return Refused(
-                QStringLiteral("--threads: нужно целое число от 1, а не %1").arg(Quoted(text)));
+            return Refused(QCoreApplication::translate("TStartUp",
+                                                       "--threads: нужно целое число от 1, а не %1")
+                               .arg(Quoted(text)));
     }
+    if (parser.isSet(lang)) o.Language = parser.value(lang);
     if (parser.isSet(settingsDir)) {
         o.SettingsDir = parser.value(settingsDir);
-        if (o.SettingsDir.isEmpty()) return Refused(QStringLiteral("--settings-dir: пустой путь"));
+        if (o.SettingsDir.isEmpty())
+            return Refused(QCoreApplication::translate("TStartUp", "--settings-dir: пустой путь"));
     }
     return result;
 }
@@ -202,12 +231,14 @@ std::string SettingsFolder(const QString& option, QString& error) {
               QStringLiteral("/growsim");
     const QFileInfo info(dir);
     if (info.exists() && !info.isDir()) {
-        error = QStringLiteral("growsim: --settings-dir: %1 — не папка").arg(Quoted(dir));
+        error = QCoreApplication::translate("TStartUp", "growsim: --settings-dir: %1 — не папка")
+                    .arg(Quoted(dir));
         return {};
     }
     if (!info.exists() && !QDir().mkpath(dir)) {
-        error =
-            QStringLiteral("growsim: --settings-dir: не удалось создать папку %1").arg(Quoted(dir));
+        error = QCoreApplication::translate("TStartUp",
+                                            "growsim: --settings-dir: не удалось создать папку %1")
+                    .arg(Quoted(dir));
         return {};
     }
     std::string path = QFile::encodeName(QFileInfo(dir).absoluteFilePath()).toStdString();
@@ -223,14 +254,19 @@ std::unique_ptr<TMainForm> StartWindow(const TWindowOptions& options, QString& e
     const bool fewer = WorkerThreads() < WorkerThreadsAsked();
     if (fewer) KeepQtToOneThread();
     auto form = std::make_unique<TMainForm>(settings);
+    // The command line's language for this run; else the one chosen in the menu last time.
+    const QString language = options.Language.isEmpty() ? form->Language : options.Language;
+    if (KnownLanguages().contains(language) && language != SpokenLanguage())
+        SpeakLanguage(language);
     form->show();
     if (fewer) {
-        form->Note->Show(
-            QStringLiteral("Запущено потоков: %1 из %2; система не даёт больше. Результат от "
-                           "числа потоков не зависит.")
-                .arg(WorkerThreads())
-                .arg(WorkerThreadsAsked()),
-            0);
+        form->Note->Show(QCoreApplication::translate(
+                             "TStartUp",
+                             "Запущено потоков: %1 из %2; система не даёт больше. Результат от "
+                             "числа потоков не зависит.")
+                             .arg(WorkerThreads())
+                             .arg(WorkerThreadsAsked()),
+                         0);
     }
     // The file loads once the window is up, so that its messages show over it.
     if (!options.File.isEmpty()) {

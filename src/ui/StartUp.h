@@ -29,15 +29,17 @@ public:
 [[noreturn]] void GiveUp(const std::exception& reason);
 
 // The application-wide parts: the name, the icon of every window and dialog, and Qt's own
-// dialogs and buttons in Russian.
+// dialogs and buttons in Russian, the program's language until another is chosen.
 void SetUpApplication(QApplication& app);
 
-// growsim [FILE.chr] [--start NAME] [--threads N] [--settings-dir DIR|xdg] [--version] [--help]
+// growsim [FILE.chr] [--start NAME] [--threads N] [--settings-dir DIR|xdg] [--lang LANG]
+// [--version] [--help]
 struct TWindowOptions {
     QString File;        // loaded at start-up as Ctrl+O would; empty: none
     QString Start;       // the chromosome to start from; empty: the file's first
     int Threads = 0;     // 0: one per core
     QString SettingsDir; // see SettingsFolder
+    QString Language;    // for this run; empty: the one chosen in the window's menu, else Russian
 };
 
 // Either the window runs with `Options`, or the program ends at once with `ExitCode`,
@@ -48,6 +50,10 @@ struct TWindowCommandLine {
     QString Output, Error;
     TWindowOptions Options;
 };
+
+// The language `arguments` ask for with --lang, when it is one the program knows: spoken
+// before the rest is read, so that the answer to the command line is in it. Empty otherwise.
+QString LanguageAsked(const QStringList& arguments);
 
 // `arguments` as QCoreApplication::arguments() gives them, the program's name first.
 TWindowCommandLine ParseWindowCommandLine(const QStringList& arguments);

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QProxyStyle>
@@ -76,19 +77,35 @@ QAction* AddToolSeparator(QToolBar* bar, const char* name) {
     return separator;
 }
 
+namespace {
+
+struct TPanelSpec {
+    const char* Text; // a label's text is translated; a value's is not
+    int Width;
+    Qt::Alignment Align;
+    bool Lowered;
+};
+
+const TPanelSpec kPanelSpecs[kStatusPanels] = {
+    {QT_TRANSLATE_NOOP("TStatusBar", "Шаг"), 50, Qt::AlignRight, false},
+    {"0", 60, Qt::AlignHCenter, true},
+    {QT_TRANSLATE_NOOP("TStatusBar", "Частей"), 60, Qt::AlignRight, false},
+    {"0", 50, Qt::AlignHCenter, true},
+    {QT_TRANSLATE_NOOP("TStatusBar", "Масштаб"), 60, Qt::AlignRight, false},
+    {"100%", 60, Qt::AlignHCenter, true},
+    {QT_TRANSLATE_NOOP("TStatusBar", "Файл"), 50, Qt::AlignRight, false},
+    {"", 0, Qt::AlignLeft, true},
+};
+
+} // namespace
+
+void RetranslateStatusPanels(QLabel* (&panels)[kStatusPanels]) {
+    for (int i = 0; i < kStatusPanels; i += 2)
+        panels[i]->setText(QCoreApplication::translate("TStatusBar", kPanelSpecs[i].Text));
+}
+
 void AddStatusPanels(QStatusBar* bar, QLabel* (&panels)[kStatusPanels]) {
-    struct TPanelSpec {
-        const char* Text;
-        int Width;
-        Qt::Alignment Align;
-        bool Lowered;
-    };
-    static const TPanelSpec specs[kStatusPanels] = {
-        {"Шаг", 50, Qt::AlignRight, false},     {"0", 60, Qt::AlignHCenter, true},
-        {"Частей", 60, Qt::AlignRight, false},  {"0", 50, Qt::AlignHCenter, true},
-        {"Масштаб", 60, Qt::AlignRight, false}, {"100%", 60, Qt::AlignHCenter, true},
-        {"Файл", 50, Qt::AlignRight, false},    {"", 0, Qt::AlignLeft, true},
-    };
+    const auto& specs = kPanelSpecs;
     for (int i = 0; i < kStatusPanels; ++i) {
         const bool widest = i + 1 == kStatusPanels;
         // Plain text everywhere: a file's name is shown as it is, never as markup.

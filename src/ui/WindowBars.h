@@ -26,5 +26,7 @@ QAction* AddToolSeparator(QToolBar* bar, const char* name);
 // Plain text everywhere.
 inline constexpr int kStatusPanels = 8;
 void AddStatusPanels(QStatusBar* bar, QLabel* (&panels)[kStatusPanels]);
+// The labels among them in the language spoken now; the values stay.
+void RetranslateStatusPanels(QLabel* (&panels)[kStatusPanels]);
 
 } // namespace growsim

@@ -1,5 +1,8 @@
+#include "lang/Language.h"
 #include "ui/StartUp.h"
 #include "ui/main_f.h"
+
+#include <QCoreApplication>
 
 #include <cstdio>
 
@@ -18,14 +21,16 @@ int Print(const TWindowCommandLine& line) {
 int main(int argc, char** argv) {
     // --help and --version need no display.
     if (AsksOnlyForText(argc, argv)) {
-        QStringList arguments;
-        for (int i = 0; i < argc; ++i)
-            arguments << QString::fromLocal8Bit(argv[i]);
-        return Print(ParseWindowCommandLine(arguments));
+        QCoreApplication app(argc, argv);
+        const QString language = LanguageAsked(QCoreApplication::arguments());
+        if (!language.isEmpty()) SpeakLanguage(language);
+        return Print(ParseWindowCommandLine(QCoreApplication::arguments()));
     }
     TApplication app(argc, argv);
     try {
         SetUpApplication(app);
+        const QString language = LanguageAsked(QApplication::arguments());
+        if (!language.isEmpty()) SpeakLanguage(language);
         TWindowCommandLine line = ParseWindowCommandLine(QApplication::arguments());
         if (!line.Run) return Print(line);
         const auto form = StartWindow(line.Options, line.Error);

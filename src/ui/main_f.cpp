@@ -4,10 +4,12 @@
 #include "common/Settings.h"
 #include "common/TextEncoding.h"
 #include "common/Version.h"
+#include "lang/Language.h"
 #include "model/ChromosomeFile.h"
 #include "model/StateFile.h"
 #include "render/Pictures.h"
 #include "render/SceneRenderer.h"
+#include "ui/ChromosomeBox.h"
 #include "ui/FileWatch.h"
 #include "ui/FrameRecorder.h"
 #include "ui/OpenFile.h"
@@ -36,6 +38,10 @@
 #include <QTimer>
 
 namespace growsim {
+
+namespace {
+const char* const kLanguageSection = "Language";
+} // namespace
 
 // ---- The window ----
 
@@ -72,6 +78,33 @@ TMainForm::TMainForm(std::string settingsDir) : SettingsDir(std::move(settingsDi
 
     FormCreate();
     SettingsForm = new TSettingsForm(this);
+    Retranslate();
+}
+
+void TMainForm::Retranslate() {
+    for (const TCommand& c : Commands()) {
+        QAction* action = this->*c.Action;
+        action->setText(tr(c.Text));
+        action->setToolTip(action->text());
+    }
+    RetranslateStatusPanels(Panels);
+    RetranslateChromosomeBox(ChromosomesComboBox);
+    Recent->Retranslate();
+    Recorder->Retranslate();
+    for (QAction* language : LanguageMenu->actions())
+        language->setChecked(language->data().toString() == SpokenLanguage());
+    // The open dialog's filters are made in the language of their making: made anew when
+    // next needed.
+    if (OpenDialog1 && !OpenDialog1->isVisible()) {
+        OpenDialog1->deleteLater();
+        OpenDialog1 = nullptr;
+    }
+    Repaint(); // the note in the drawing area's corner
+}
+
+void TMainForm::ChooseLanguage(const QString& code) {
+    if (!SpeakLanguage(code)) return;
+    Language = code;
 }
 
 // The seven actions of the tool bar, and the commands beyond it.
@@ -84,26 +117,26 @@ const std::vector<TMainForm::TCommand>& TMainForm::Commands() {
     using F = TMainForm;
     // clang-format off
     static const std::vector<TCommand> commands = {
-        // action             name                text                     image keys                  handler                      flags        menu
-        {&F::LoadFileAction,   "LoadFileAction",   "Загрузить",              0, {"Ctrl+O"},           &F::LoadFileActionExecute,   0,            0},
-        {&F::ReStartAction,    "ReStartAction",    "Загрузить заново",       4, {"F5"},               &F::ReStartActionExecute,    Task | Plot,  0},
-        {&F::WatchAction,      "WatchAction",      "Следить за файлом",     -1, {},                   &F::WatchActionExecute,      Check,        0},
-        {&F::SettingsAction,   "SettingsAction",   "Настройки",              1, {},                   &F::SettingsActionExecute,   0,            0},
-        {&F::RunAction,        "RunAction",        "Выполнить",              2, {},                   &F::RunActionExecute,        Task | Check, -1},
-        {&F::PauseAction,      "PauseAction",      "Пауза",                  3, {},                   &F::PauseActionExecute,      Task | Check, -1},
-        {&F::RunPauseAction,   "RunPauseAction",   "Выполнить или пауза",   -1, {"Space"},            &F::RunPauseActionExecute,   Task | Plot,  1},
-        {&F::StepAction,       "StepAction",       "Один шаг",              -1, {"F6"},               &F::StepActionExecute,       Task | Plot,  1},
-        {&F::ZoomInAction,     "ZoomInAction",     "Увеличить",              5, {"Ctrl++", "Ctrl+="}, &F::ZoomInActionExecute,     Task,         2},
-        {&F::ZoomOutAction,    "ZoomOutAction",    "Уменьшить",              6, {"Ctrl+-"},           &F::ZoomOutActionExecute,    Task,         2},
-        {&F::FitAction,        "FitAction",        "Вписать в окно",        -1, {"Ctrl+F"},           &F::FitActionExecute,        Task,         2},
-        {&F::ActualSizeAction, "ActualSizeAction", "Масштаб 100%",          -1, {"Ctrl+0"},           &F::ActualSizeActionExecute, Task,         2},
-        {&F::PlotAction,       "PlotAction",       "График",                -1, {"Ctrl+G"},           &F::PlotActionExecute,       Plot,         3},
-        {&F::RecordAction,     "RecordAction",     "Запись кадров...",      -1, {},                   &F::RecordActionExecute,     Check,        3},
-        {&F::ExportAction,     "ExportAction",     "Сохранить рисунок…",    -1, {"Ctrl+S"},           &F::ExportActionExecute,     Task,         3},
-        {&F::SaveStateAction,  "SaveStateAction",  "Сохранить состояние...", -1, {},                  &F::SaveStateActionExecute,  Task,         3},
-        {&F::CladesAction,     "CladesAction",     "Раскрасить по происхождению", -1, {},             &F::CladesActionExecute,     Task | Check, 4},
-        {&F::ClearMarksAction, "ClearMarksAction", "Снять выделение",       -1, {"Esc"},              &F::ClearMarksActionExecute, Task,         4},
-        {&F::AboutAction,      "AboutAction",      "О программе",           -1, {"F1"},               &F::AboutActionExecute,      0,            5},
+        // action, name, text, image, keys, handler, flags, menu group
+        {&F::LoadFileAction,   "LoadFileAction",   QT_TR_NOOP("Загрузить"),                   0,  {"Ctrl+O"},           &F::LoadFileActionExecute,   0,            0},
+        {&F::ReStartAction,    "ReStartAction",    QT_TR_NOOP("Загрузить заново"),            4,  {"F5"},               &F::ReStartActionExecute,    Task | Plot,  0},
+        {&F::WatchAction,      "WatchAction",      QT_TR_NOOP("Следить за файлом"),           -1, {},                   &F::WatchActionExecute,      Check,        0},
+        {&F::SettingsAction,   "SettingsAction",   QT_TR_NOOP("Настройки"),                   1,  {},                   &F::SettingsActionExecute,   0,            0},
+        {&F::RunAction,        "RunAction",        QT_TR_NOOP("Выполнить"),                   2,  {},                   &F::RunActionExecute,        Task | Check, -1},
+        {&F::PauseAction,      "PauseAction",      QT_TR_NOOP("Пауза"),                       3,  {},                   &F::PauseActionExecute,      Task | Check, -1},
+        {&F::RunPauseAction,   "RunPauseAction",   QT_TR_NOOP("Выполнить или пауза"),         -1, {"Space"},            &F::RunPauseActionExecute,   Task | Plot,  1},
+        {&F::StepAction,       "StepAction",       QT_TR_NOOP("Один шаг"),                    -1, {"F6"},               &F::StepActionExecute,       Task | Plot,  1},
+        {&F::ZoomInAction,     "ZoomInAction",     QT_TR_NOOP("Увеличить"),                   5,  {"Ctrl++", "Ctrl+="}, &F::ZoomInActionExecute,     Task,         2},
+        {&F::ZoomOutAction,    "ZoomOutAction",    QT_TR_NOOP("Уменьшить"),                   6,  {"Ctrl+-"},           &F::ZoomOutActionExecute,    Task,         2},
+        {&F::FitAction,        "FitAction",        QT_TR_NOOP("Вписать в окно"),              -1, {"Ctrl+F"},           &F::FitActionExecute,        Task,         2},
+        {&F::ActualSizeAction, "ActualSizeAction", QT_TR_NOOP("Масштаб 100%"),                -1, {"Ctrl+0"},           &F::ActualSizeActionExecute, Task,         2},
+        {&F::PlotAction,       "PlotAction",       QT_TR_NOOP("График"),                      -1, {"Ctrl+G"},           &F::PlotActionExecute,       Plot,         3},
+        {&F::RecordAction,     "RecordAction",     QT_TR_NOOP("Запись кадров..."),            -1, {},                   &F::RecordActionExecute,     Check,        3},
+        {&F::ExportAction,     "ExportAction",     QT_TR_NOOP("Сохранить рисунок…"),          -1, {"Ctrl+S"},           &F::ExportActionExecute,     Task,         3},
+        {&F::SaveStateAction,  "SaveStateAction",  QT_TR_NOOP("Сохранить состояние..."),      -1, {},                   &F::SaveStateActionExecute,  Task,         3},
+        {&F::CladesAction,     "CladesAction",     QT_TR_NOOP("Раскрасить по происхождению"), -1, {},                   &F::CladesActionExecute,     Task | Check, 4},
+        {&F::ClearMarksAction, "ClearMarksAction", QT_TR_NOOP("Снять выделение"),             -1, {"Esc"},              &F::ClearMarksActionExecute, Task,         4},
+        {&F::AboutAction,      "AboutAction",      QT_TR_NOOP("О программе"),                 -1, {"F1"},               &F::AboutActionExecute,      0,            5},
     };
     // clang-format on
     return commands;
@@ -119,7 +152,7 @@ void TMainForm::FormCreate() {
         // No current folder (it was deleted): no settings file for this run, said once, as
         // soon as the window can say it.
         QTimer::singleShot(0, this, [this] {
-            ShowMessage("Текущая папка недоступна: настройки не будут прочитаны и сохранены.");
+            ShowMessage(tr("Текущая папка недоступна: настройки не будут прочитаны и сохранены."));
         });
     }
     ReadSettings();
@@ -137,6 +170,7 @@ void TMainForm::ReadSettings() {
     PlotForm->ReadFrom(ini);
     WatchAction->setChecked(TFileWatch::EnabledIn(ini));
     Recent->ReadFrom(ini);
+    Language = QString::fromStdString(ini.ReadString(kLanguageSection, "Language").value_or(""));
 }
 
 bool TMainForm::WriteSettings(std::string& reason) {
@@ -148,6 +182,8 @@ bool TMainForm::WriteSettings(std::string& reason) {
     PlotForm->WriteTo(ini);
     TFileWatch::WriteEnabled(ini, WatchAction->isChecked());
     Recent->WriteTo(ini);
+    // Written once one is chosen: a file that never had a language stays as it was.
+    if (!Language.isEmpty()) ini.WriteString(kLanguageSection, "Language", Language.toStdString());
     return ini.Save(reason);
 }
 
@@ -173,6 +209,7 @@ QRect TMainForm::OuterBounds() const {
 void TMainForm::changeEvent(QEvent* e) {
     QMainWindow::changeEvent(e);
     if (e->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+    if (e->type() == QEvent::LanguageChange) Retranslate();
 }
 
 void TMainForm::moveEvent(QMoveEvent* e) {
@@ -231,6 +268,9 @@ std::vector<std::vector<QAction*>> TMainForm::ContextMenuGroups() const {
     for (const TCommand& c : Commands()) {
         if (c.MenuGroup < 0) continue;
         if (groups.size() <= std::size_t(c.MenuGroup)) groups.resize(std::size_t(c.MenuGroup) + 1);
+        // The languages right before the box that says which one is spoken.
+        if (c.Action == &TMainForm::AboutAction)
+            groups[std::size_t(c.MenuGroup)].push_back(LanguageMenu->menuAction());
         groups[std::size_t(c.MenuGroup)].push_back(this->*c.Action);
         // The recent files right after the command that loads one.
         if (c.Action == &TMainForm::LoadFileAction)
@@ -263,7 +303,7 @@ void TMainForm::LoadChromosomeFile(const QString& fileName) {
                                            ProcessRandom(), &Loaded.FileText);
     } catch (const std::bad_alloc&) {
         ResetTask();
-        ShowMessage(QStringLiteral("Недостаточно памяти для загрузки файла \"%1\".").arg(name));
+        ShowMessage(tr("Недостаточно памяти для загрузки файла \"%1\".").arg(name));
         return;
     }
     if (!task) {
@@ -310,7 +350,7 @@ void TMainForm::OpenAtStart(const QString& fileName, const QString& start) {
     const int index =
         ChromosomesComboBox->findText(wanted, Qt::MatchFixedString | Qt::MatchCaseSensitive);
     if (index < 0) {
-        ShowMessage(QStringLiteral("В файле нет хромосомы «%1»; начато с первой.").arg(start));
+        ShowMessage(tr("В файле нет хромосомы «%1»; начато с первой.").arg(start));
         return;
     }
     ChromosomesComboBox->setCurrentIndex(index);
@@ -324,18 +364,19 @@ void TMainForm::LoadFileActionExecute() {
 }
 
 QString TMainForm::AboutText() const {
-    return QStringLiteral("growsim %1\n"
-                          "Моделирование роста и деления тел на плоскости.\n"
-                          "Qt %2\n"
-                          "Настройки: %3")
+    return tr("growsim %1\n"
+              "Моделирование роста и деления тел на плоскости.\n"
+              "Qt %2\n"
+              "Настройки: %3\n"
+              "%4")
         .arg(QString::fromLatin1(kVersion), QString::fromLatin1(qVersion()),
-             SettingsDir.empty() ? QStringLiteral("нет (текущая папка недоступна)")
-                                 : QFile::decodeName(SettingsPath().c_str()));
+             SettingsDir.empty() ? tr("нет (текущая папка недоступна)")
+                                 : QFile::decodeName(SettingsPath().c_str()),
+             tr("Язык: русский"));
 }
 
 void TMainForm::AboutActionExecute() {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("О программе"), AboutText(),
-                    QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::NoIcon, tr("О программе"), AboutText(), QMessageBox::Ok, this);
     box.setObjectName("AboutBox");
     box.setTextFormat(Qt::PlainText);
     box.setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
@@ -413,10 +454,10 @@ void TMainForm::SaveStateActionExecute() {
     if (path.isEmpty()) return;
     QString error;
     if (!SaveState(path, error)) {
-        ShowMessage(QStringLiteral("Не удалось сохранить состояние в \"%1\": %2").arg(path, error));
+        ShowMessage(tr("Не удалось сохранить состояние в \"%1\": %2").arg(path, error));
         return;
     }
-    Note->Show(QStringLiteral("Состояние сохранено: %1").arg(path), 5000);
+    Note->Show(tr("Состояние сохранено: %1").arg(path), 5000);
 }
 
 void TMainForm::PlotActionExecute() {
@@ -542,12 +583,11 @@ void TMainForm::GiveUpForWantOfMemory() {
     std::size_t points = 0;
     for (const auto& b : Task()->Bodies)
         points += b->PointCount();
-    const QString text =
-        QStringLiteral("Недостаточно памяти для шага %1 (частей %2, точек %3): моделирование "
-                       "остановлено.")
-            .arg(StepCount() + 1)
-            .arg(Task()->BodyCount())
-            .arg(points);
+    const QString text = tr("Недостаточно памяти для шага %1 (частей %2, точек %3): моделирование "
+                            "остановлено.")
+                             .arg(StepCount() + 1)
+                             .arg(Task()->BodyCount())
+                             .arg(points);
     // The simulation goes, which gives its memory back; the window stays as after a reset.
     PauseAction->setChecked(true);
     Run.reset();
@@ -663,11 +703,11 @@ void TMainForm::ExportActionExecute() {
     if (!svg && !ChooseExportSize(size, background)) return;
     QString error;
     if (!ExportPicture(path, size, error, background)) {
-        ShowMessage(QString("Не удалось сохранить рисунок в файл \"%1\": %2").arg(path, error));
+        ShowMessage(tr("Не удалось сохранить рисунок в файл \"%1\": %2").arg(path, error));
         return;
     }
     // Said for a few seconds; the panels come back as they were.
-    Note->Show(QStringLiteral("Рисунок сохранён: %1").arg(path), 5000);
+    Note->Show(tr("Рисунок сохранён: %1").arg(path), 5000);
 }
 
 void TMainForm::SettingsActionExecute() {
@@ -720,7 +760,7 @@ void TMainForm::PaintBox1Paint(QPainter& painter) {
     } catch (const std::bad_alloc&) {
         // No memory to draw the colony now: the panel's face, and why; the run goes on.
         frame_ = QImage();
-        drawNote_ = QStringLiteral("Недостаточно памяти, чтобы нарисовать части");
+        drawNote_ = tr("Недостаточно памяти, чтобы нарисовать части");
         DrawCornerNote(painter, drawNote_, view.Height);
         return;
     }
@@ -732,9 +772,9 @@ void TMainForm::PaintBox1Paint(QPainter& painter) {
 QString TMainForm::RunNote() const {
     if (!Run || Task()->BodyCount() == 0) return {};
     // Said before the limit: a colony with nothing left to grow is over, whatever its size.
-    if (!CycleMayRun(*Task())) return QStringLiteral("Активных частей не осталось");
+    if (!CycleMayRun(*Task())) return tr("Активных частей не осталось");
     if (Run->Why() == TRunStop::BodyLimit)
-        return QStringLiteral("Предел числа частей достигнут: %1%2")
+        return tr("Предел числа частей достигнут: %1%2")
             .arg(RunLimitRaised ? StateMaxBodies : MaxItemsCount)
             .arg(RunLimitRaised ? QString() : MadeWithLimitNote(StateMaxBodies, MaxItemsCount));
     return {};

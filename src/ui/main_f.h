@@ -79,6 +79,8 @@ public:
     // the marked body's line and the clades cleared (Esc).
     QAction *CladesAction, *ClearMarksAction;
     QMenu* RecentMenu; // the last loaded files, most recent first
+    // "Язык / Language": every language known, each by its own name, the one spoken checked.
+    QMenu* LanguageMenu;
     QComboBox* ChromosomesComboBox;
     QTimer* Timer1;
     QFileDialog* OpenDialog1 = nullptr; // made when first needed (OpenDialog())
@@ -122,6 +124,9 @@ public:
     std::unique_ptr<TRecentFiles> Recent;     // the last files loaded, and their menu
     std::unique_ptr<TFrameRecorder> Recorder; // the drawing area's frames, every K cycles
     std::unique_ptr<TStatusNote> Note;        // a saved file's name for a while, beside the panels
+    // The language chosen in the menu, kept in settings.ini (its "Language" section); empty
+    // until one is chosen there (Russian, unless the command line asks for another).
+    QString Language;
     // What a state file keeps of the run besides the simulation: the chromosome file's text
     // and name, the defaults it was loaded with, and the chromosome the run started from.
     TRunSetup Loaded;
@@ -186,12 +191,15 @@ public:
     bool SaveState(const QString& path, QString& error);
     void RecordActionExecute();
     void WatchActionExecute();
+    // A language of the menu chosen: spoken at once by every window, and kept.
+    void ChooseLanguage(const QString& code);
     // What the tool tip over the drawing area's pixel (x, y) says of the body there; empty
     // where there is none.
     QString BodyTipAt(int x, int y) const;
     // A change of the followed file on disk: reloaded, the chromosome, zoom and pan kept.
     void ReloadWatchedFile(const QString& fileName);
-    // The "О программе" box: name, version, what the program is, Qt's version, settings file.
+    // The "О программе" box: name, version, what the program is, Qt's version, settings file,
+    // the language spoken.
     QString AboutText() const;
     // Writes the picture: PNG at `size`, or SVG (by the file's extension) at the area's size.
     bool ExportPicture(const QString& path, QSize size, QString& error,
@@ -238,6 +246,9 @@ protected:
 
 private:
     void CreateActions();
+    void CreateLanguageMenu();
+    // Every text the window shows, in the language spoken now.
+    void Retranslate();
     void CreateToolBar();
     void CreateDrawingArea();
     void CreateStatusBar();

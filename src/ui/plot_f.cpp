@@ -22,7 +22,6 @@ const char* const kSection = "PlotForm";
 
 TPlotForm::TPlotForm(QWidget* owner) : QWidget(owner, Qt::Window) {
     setObjectName("PlotForm");
-    setWindowTitle(QStringLiteral("График"));
     resize(640, 420);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -32,7 +31,7 @@ TPlotForm::TPlotForm(QWidget* owner) : QWidget(owner, Qt::Window) {
     PlotView->setObjectName("PlotView");
     PlotView->setRenderHint(QPainter::Antialiasing);
     layout->addWidget(PlotView, 1);
-    LogScaleBox = new QCheckBox(QStringLiteral("Логарифмическая шкала"), this);
+    LogScaleBox = new QCheckBox(this);
     LogScaleBox->setObjectName("LogScaleBox");
     layout->addWidget(LogScaleBox);
     connect(LogScaleBox, &QCheckBox::toggled, this, [this] { Redraw(); });
@@ -43,7 +42,18 @@ TPlotForm::TPlotForm(QWidget* owner) : QWidget(owner, Qt::Window) {
     connect(RefreshTimer, &QTimer::timeout, this, [this] {
         if (stale_ && isVisible()) Redraw();
     });
-    Redraw();
+    Retranslate();
+}
+
+void TPlotForm::Retranslate() {
+    setWindowTitle(QCoreApplication::translate("TPlotForm", "График"));
+    LogScaleBox->setText(QCoreApplication::translate("TPlotForm", "Логарифмическая шкала"));
+    Redraw(); // the chart's title, axes and legend
+}
+
+void TPlotForm::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::LanguageChange) Retranslate();
 }
 
 QChart* TPlotForm::Chart() const {

@@ -51,8 +51,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override; // a new language: the title, the box, the chart
 
 private:
+    void Retranslate();
     const TSeries* series_ = nullptr;
     TChartKinds kinds_;
     bool stale_ = false;

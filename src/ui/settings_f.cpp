@@ -1,5 +1,6 @@
 #include "ui/settings_f.h"
 
+#include <QCoreApplication>
 #include <QShowEvent>
 
 #include <algorithm>
@@ -14,8 +15,8 @@ template <typename T> T* Place(T* widget, const char* name, int x, int y, int w,
     return widget;
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, int x, int y, int w, int h) {
-    auto* label = Place(new QLabel(QString::fromUtf8(text), parent), name, x, y, w, h);
+QLabel* MakeLabel(QWidget* parent, const char* name, int x, int y, int w, int h) {
+    auto* label = Place(new QLabel(parent), name, x, y, w, h);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
 }
@@ -66,33 +67,31 @@ TSettingsForm::TSettingsForm(QWidget* parent) : QDialog(parent) {
     setFont(compact);
     setModal(true);
 
-    GroupBox1 = Place(new QGroupBox("Неактивный элемент", this), "GroupBox1", 4, 4, 133, 53);
-    Label4 = MakeLabel(GroupBox1, "Label4", "Цвет", 8, 24, 50, 13);
+    GroupBox1 = Place(new QGroupBox(this), "GroupBox1", 4, 4, 133, 53);
+    Label4 = MakeLabel(GroupBox1, "Label4", 8, 24, 50, 13);
     InActiveColorFrame = Place(new TColorFrame(GroupBox1), "InActiveColorFrame", 64, 16, 61, 29);
 
-    GroupBox2 = Place(new QGroupBox("Активный элемент", this), "GroupBox2", 4, 60, 133, 81);
-    Label1 = MakeLabel(GroupBox2, "Label1", "Цвет", 8, 24, 50, 13);
-    Label2 = MakeLabel(GroupBox2, "Label2", "Порог", 8, 56, 50, 13);
+    GroupBox2 = Place(new QGroupBox(this), "GroupBox2", 4, 60, 133, 81);
+    Label1 = MakeLabel(GroupBox2, "Label1", 8, 24, 50, 13);
+    Label2 = MakeLabel(GroupBox2, "Label2", 8, 56, 50, 13);
     DefActiveColorFrame = Place(new TColorFrame(GroupBox2), "DefActiveColorFrame", 64, 16, 61, 29);
     DefThresholdSpinEdit = MakeSpin(GroupBox2, "DefThresholdSpinEdit", 64, 52, 1, 1000);
 
-    GroupBox3 = Place(new QGroupBox("Такт срабатывания", this), "GroupBox3", 140, 4, 233, 137);
-    Label5 = MakeLabel(GroupBox3, "Label5", "Макс. кол-во элементов", 8, 28, 149, 13);
-    Label6 = MakeLabel(GroupBox3, "Label6", "Энергии на один такт", 8, 64, 149, 13);
-    Label7 = MakeLabel(GroupBox3, "Label7", "Частота таймера (мс)", 8, 100, 149, 13);
+    GroupBox3 = Place(new QGroupBox(this), "GroupBox3", 140, 4, 233, 137);
+    Label5 = MakeLabel(GroupBox3, "Label5", 8, 28, 149, 13);
+    Label6 = MakeLabel(GroupBox3, "Label6", 8, 64, 149, 13);
+    Label7 = MakeLabel(GroupBox3, "Label7", 8, 100, 149, 13);
     MaxItemsCountSpinEdit = MakeSpin(GroupBox3, "MaxItemsCountSpinEdit", 160, 24, 100, 99999);
     EnergyPerCycleSpinEdit = MakeSpin(GroupBox3, "EnergyPerCycleSpinEdit", 160, 60, 1, 100);
     TimerFreqSpinEdit = MakeSpin(GroupBox3, "TimerFreqSpinEdit", 160, 96, 1, 1000);
 
-    GroupBox4 = Place(new QGroupBox("Отрисовка", this), "GroupBox4", 4, 144, 369, 73);
+    GroupBox4 = Place(new QGroupBox(this), "GroupBox4", 4, 144, 369, 73);
     ShowDirectionCheckBox =
-        Place(new QCheckBox("Показывать направление роста элементов", GroupBox4),
-              "ShowDirectionCheckBox", 8, 20, 349, 17);
-    WireModeCheckBox = Place(new QCheckBox("Использовать \"проволочную\" графику", GroupBox4),
-                             "WireModeCheckBox", 8, 44, 349, 17);
+        Place(new QCheckBox(GroupBox4), "ShowDirectionCheckBox", 8, 20, 349, 17);
+    WireModeCheckBox = Place(new QCheckBox(GroupBox4), "WireModeCheckBox", 8, 44, 349, 17);
 
-    OkButton = Place(new QPushButton("Ok", this), "OkButton", 296, 220, 75, 25);
-    CancelButton = Place(new QPushButton("Отмена", this), "CancelButton", 208, 220, 75, 25);
+    OkButton = Place(new QPushButton(this), "OkButton", 296, 220, 75, 25);
+    CancelButton = Place(new QPushButton(this), "CancelButton", 208, 220, 75, 25);
     OkButton->setDefault(true); // Enter
     OkButton->setAutoDefault(true);
     CancelButton->setAutoDefault(false);
@@ -110,6 +109,31 @@ TSettingsForm::TSettingsForm(QWidget* parent) : QDialog(parent) {
                         WireModeCheckBox};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
+    Retranslate();
+}
+
+void TSettingsForm::Retranslate() {
+    GroupBox1->setTitle(QCoreApplication::translate("TSettingsForm", "Неактивный элемент"));
+    Label4->setText(QCoreApplication::translate("TSettingsForm", "Цвет"));
+    GroupBox2->setTitle(QCoreApplication::translate("TSettingsForm", "Активный элемент"));
+    Label1->setText(QCoreApplication::translate("TSettingsForm", "Цвет"));
+    Label2->setText(QCoreApplication::translate("TSettingsForm", "Порог"));
+    GroupBox3->setTitle(QCoreApplication::translate("TSettingsForm", "Такт срабатывания"));
+    Label5->setText(QCoreApplication::translate("TSettingsForm", "Макс. кол-во элементов"));
+    Label6->setText(QCoreApplication::translate("TSettingsForm", "Энергии на один такт"));
+    Label7->setText(QCoreApplication::translate("TSettingsForm", "Частота таймера (мс)"));
+    GroupBox4->setTitle(QCoreApplication::translate("TSettingsForm", "Отрисовка"));
+    ShowDirectionCheckBox->setText(
+        QCoreApplication::translate("TSettingsForm", "Показывать направление роста элементов"));
+    WireModeCheckBox->setText(
+        QCoreApplication::translate("TSettingsForm", "Использовать \"проволочную\" графику"));
+    OkButton->setText(QStringLiteral("Ok"));
+    CancelButton->setText(QCoreApplication::translate("TSettingsForm", "Отмена"));
+}
+
+void TSettingsForm::changeEvent(QEvent* e) {
+    QDialog::changeEvent(e);
+    if (e->type() == QEvent::LanguageChange) Retranslate();
 }
 
 bool TSettingsForm::Edit(TSettings& settings) {

@@ -32,8 +32,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override; // a new language: every caption retranslated
 
 private:
+    void Retranslate();
     bool shown_ = false;
 };
 

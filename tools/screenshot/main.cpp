@@ -40,9 +40,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     form->resize(w, h);
-    for (int i = 0; i < 10 && !form->Task; ++i)
+    for (int i = 0; i < 10 && !form->Task(); ++i)
         QApplication::processEvents();
-    if (!form->Task) {
+    if (!form->Task()) {
         std::fprintf(stderr, "growsim-screenshot: the window holds no simulation\n");
         return 1;
     }
