@@ -2,6 +2,7 @@
 // in the drawing area's menu, the language changes at once on everything on screen and is kept
 // for the next start; back in Russian, every text is again exactly what it was.
 #include "lang/Language.h"
+#include "ui/RunState.h"
 #include "ui/StartUp.h"
 #include "ui/plot_f.h"
 #include "ui/settings_f.h"
@@ -300,6 +301,27 @@ private slots:
         for (const auto& [key, text] : russian)
             QCOMPARE(back.count(key) ? back.at(key) : QString("(none)"), text);
         QCOMPARE(back.size(), russian.size());
+    }
+
+    // The question a state made under another body limit asks, with its plural forms.
+    void theLimitQuestionCountsBodiesInEnglish() {
+        form_ = Started({"--lang", "en"});
+        QVERIFY(form_);
+        form_->LoadChromosomeFile(Write("halves.chr", "PART A {\nCHILD PART=A\nCHILD PART=A\n}\n"));
+        const TTask& one = *form_->Task();
+        QCOMPARE(one.BodyCount(), std::size_t(1));
+        QCOMPARE(RaiseLimitQuestion(one, 0, 1),
+                 QString("The state was made with no limit on the number of bodies; the "
+                         "window's limit is 1, and it already holds 1 body. Lift the limit for "
+                         "this run?"));
+        for (int cycle = 0; cycle < 5000 && form_->Task()->BodyCount() < 3; ++cycle)
+            form_->StepActionExecute();
+        const std::size_t bodies = form_->Task()->BodyCount();
+        QCOMPARE(RaiseLimitQuestion(*form_->Task(), 7, 2),
+                 QString("The state was made with a limit of 7 bodies; the window's limit is 2, "
+                         "and it already holds %1 bodies. Raise the limit to 7 for this run?")
+                     .arg(bodies));
+        QCOMPARE(MadeWithLimitNote(7, 2), QString(" (the state was made with a limit of 7)"));
     }
 
     // The command line's language is for its run: the one chosen in the menu stays kept.
