@@ -309,10 +309,6 @@ Number: %1; parent: %2; generation: %3; appeared at step %4</translation>
 <context>
     <name>TRunState</name>
     <message>
-        <source>Файл состояния &quot;%1&quot; не принят: %2</source>
-        <translation>The state file &quot;%1&quot; was refused: %2</translation>
-    </message>
-    <message>
         <source>Сохранить состояние</source>
         <translation>Save state</translation>
     </message>

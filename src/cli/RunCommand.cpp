@@ -7,7 +7,6 @@
 #include "common/IniFile.h"
 #include "common/Settings.h"
 #include "common/TextEncoding.h"
-#include "common/Translate.h"
 #include "common/WholeFiles.h"
 #include "common/Workers.h"
 #include "model/ChromosomeFile.h"
@@ -73,9 +72,7 @@ TLoaded ResumeOrExit(const std::string& path, TRandom& random = ProcessRandom())
     if (int err = ReadWholeFile(path, bytes)) FileRejected(ReadFailure(path, err).Text());
     TLoadedState state;
     const std::string reason = ReadRunState(bytes, random, state);
-    if (!reason.empty())
-        FileRejected(Filled(Translated("TStateFile", "Файл состояния \"%1\" не принят: %2"),
-                            {path, reason}));
+    if (!reason.empty()) FileRejected(StateRefusedText(path, reason));
     TLoaded loaded;
     loaded.Task = std::move(state.Task);
     loaded.Names = std::move(state.Names);

@@ -577,4 +577,8 @@ std::string ReadRunState(std::string_view text, TRandom& random, TLoadedState& s
     return {};
 }
 
+std::string StateRefusedText(std::string_view name, std::string_view reason) {
+    return Filled(Translated("TStateFile", "Файл состояния \"%1\" не принят: %2"), {name, reason});
+}
+
 } // namespace growsim

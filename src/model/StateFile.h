@@ -62,4 +62,7 @@ std::string SealedRunState(std::string_view body);
 // Reads a state file's text. Empty on success, else the reason it is refused (one line).
 std::string ReadRunState(std::string_view text, TRandom& random, TLoadedState& state);
 
+// What the user is told of the state file `name` refused for `reason`, in the language chosen.
+std::string StateRefusedText(std::string_view name, std::string_view reason);
+
 } // namespace growsim

@@ -87,7 +87,7 @@ public:
         auto colony = std::unique_ptr<TColony>(new TColony());
         TLoadedState state;
         const std::string reason = ReadRunState(text, *colony->random_, state);
-        if (!reason.empty()) Rejected("Файл состояния \"" + name + "\" не принят: " + reason, 0);
+        if (!reason.empty()) Rejected(StateRefusedText(name, reason), 0);
         colony->names_ = std::move(state.Names);
         colony->setup_ = std::move(state.Setup);
         colony->Start(std::move(state.Task), state.Cycle,

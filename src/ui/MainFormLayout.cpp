@@ -3,7 +3,6 @@
 // do is in main_f.cpp.
 #include "ui/main_f.h"
 
-#include "lang/Language.h"
 #include "render/Pictures.h"
 #include "ui/ChromosomeBox.h"
 #include "ui/FrameRecorder.h"
@@ -55,22 +54,6 @@ void TMainForm::CreateActions() {
     group->addAction(RunAction);
     group->addAction(PauseAction);
     PauseAction->setChecked(true);
-}
-
-// The languages, each by its own name, under a title every one of them reads.
-void TMainForm::CreateLanguageMenu() {
-    LanguageMenu = new QMenu(QStringLiteral("Язык / Language"), this);
-    LanguageMenu->setObjectName("LanguageMenu");
-    auto* group = new QActionGroup(LanguageMenu);
-    group->setExclusive(true);
-    for (const QString& code : KnownLanguages()) {
-        QAction* action = LanguageMenu->addAction(LanguageName(code));
-        action->setObjectName(QStringLiteral("LanguageAction_") + code);
-        action->setData(code);
-        action->setCheckable(true);
-        group->addAction(action);
-        connect(action, &QAction::triggered, this, [this, code] { ChooseLanguage(code); });
-    }
 }
 
 // The tool bar: buttons, separators and the chromosome box, in their order.

@@ -1,7 +1,6 @@
 #include "ui/RunState.h"
 
 #include "common/MyFunc.h"
-#include "common/Translate.h"
 #include "common/WholeFiles.h"
 #include "model/ChromosomeFile.h"
 #include "model/Cromosome_u.h"
@@ -13,6 +12,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <algorithm>
+#include <cerrno>
 #include <new>
 #include <string>
 
@@ -33,11 +33,10 @@ bool OpenStateFile(const QString& fileName, TLoadedState& state, QString& messag
     try {
         reason = ReadRunState(bytes, ProcessRandom(), state);
     } catch (const std::bad_alloc&) {
-        reason = Translated("TFiles", "недостаточно памяти");
+        reason = SystemReason(ENOMEM);
     }
     if (reason.empty()) return true;
-    message = QCoreApplication::translate("TRunState", "Файл состояния \"%1\" не принят: %2")
-                  .arg(fileName, QString::fromStdString(reason));
+    message = QString::fromStdString(StateRefusedText(fileName.toStdString(), reason));
     return false;
 }
 

@@ -4,8 +4,8 @@
 
 #include "common/MyFunc.h"
 #include "common/TextEncoding.h"
-#include "common/Translate.h"
 #include "common/Version.h"
+#include "common/WholeFiles.h"
 #include "common/Workers.h"
 #include "lang/Language.h"
 #include "ui/StatusNote.h"
@@ -25,6 +25,7 @@
 #include <QSvgRenderer>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -85,8 +86,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 void GiveUp(const std::exception& reason) {
     static bool givingUp = false;
     const bool memory = dynamic_cast<const std::bad_alloc*>(&reason) != nullptr;
-    const std::string why =
-        memory ? Translated("TFiles", "недостаточно памяти") : EscapeControls(reason.what());
+    const std::string why = memory ? SystemReason(ENOMEM) : EscapeControls(reason.what());
     std::fprintf(stderr, "growsim: %s\n", why.c_str());
     std::fflush(stderr);
     // The message needs a little memory, which the failed request has mostly left; a second

@@ -4,12 +4,10 @@
 #include "common/Settings.h"
 #include "common/TextEncoding.h"
 #include "common/Version.h"
-#include "lang/Language.h"
 #include "model/ChromosomeFile.h"
 #include "model/StateFile.h"
 #include "render/Pictures.h"
 #include "render/SceneRenderer.h"
-#include "ui/ChromosomeBox.h"
 #include "ui/FileWatch.h"
 #include "ui/FrameRecorder.h"
 #include "ui/OpenFile.h"
@@ -79,32 +77,6 @@ TMainForm::TMainForm(std::string settingsDir) : SettingsDir(std::move(settingsDi
     FormCreate();
     SettingsForm = new TSettingsForm(this);
     Retranslate();
-}
-
-void TMainForm::Retranslate() {
-    for (const TCommand& c : Commands()) {
-        QAction* action = this->*c.Action;
-        action->setText(tr(c.Text));
-        action->setToolTip(action->text());
-    }
-    RetranslateStatusPanels(Panels);
-    RetranslateChromosomeBox(ChromosomesComboBox);
-    Recent->Retranslate();
-    Recorder->Retranslate();
-    for (QAction* language : LanguageMenu->actions())
-        language->setChecked(language->data().toString() == SpokenLanguage());
-    // The open dialog's filters are made in the language of their making: made anew when
-    // next needed.
-    if (OpenDialog1 && !OpenDialog1->isVisible()) {
-        OpenDialog1->deleteLater();
-        OpenDialog1 = nullptr;
-    }
-    Repaint(); // the note in the drawing area's corner
-}
-
-void TMainForm::ChooseLanguage(const QString& code) {
-    if (!SpeakLanguage(code)) return;
-    Language = code;
 }
 
 // The seven actions of the tool bar, and the commands beyond it.
