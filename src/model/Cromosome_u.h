@@ -147,20 +147,23 @@ void SplitEdge(TPointRef a, TPointRef b, TBody& body);
 // its point count, d, and GrowBy moves and splits by d.
 void Grow(TBody& body, double share);
 void GrowBy(TBody& body, double d);
-// The same, for a body whose block must not grow where it lies: a body that needs more room
-// moves to `spill` then, and the room it leaves is added to `released`.
-void GrowBy(TBody& body, double d, TPointStore* spill, std::size_t* released);
+// GrowBy's two steps: the move of the free points by d, then the split of the long edges. A
+// cycle moves several bodies before it splits their edges, so that the processor works on the
+// moves of several bodies at once.
+void MoveOutline(TBody& body, double d);
+void SplitLongEdges(TBody& body);
 
 // What growth reads of an active body besides its points: its centre, its direction and its
 // chromosome's Spherical.
 struct TBodyShape {
     double X, Y, DirX, DirY, Spherical;
 };
-// The growth of a block of a simulation's store by d, as GrowBy grows a body's points. A block
-// that needs more room moves to the end of `spill` (its own store where none is given), its room
-// added to `released` (given back where none is given); true where it moved.
-bool GrowBlock(TPointBlock& block, const TBodyShape& shape, double d, TPointStore* spill,
-               std::size_t* released);
+// The growth of a block of a simulation's store by d in the same two steps, as GrowBy grows a
+// body's points. A block that needs more room for its split moves to the end of `spill` (its
+// own store where none is given), its room added to `released` (given back where none is
+// given); true where it moved.
+void MoveBlock(const TPointBlock& block, const TBodyShape& shape, double d);
+bool SplitBlock(TPointBlock& block, TPointStore* spill, std::size_t* released);
 
 // How many free points move at a time: up to 1 (the scalar rule), 2 (SSE2), 4 (AVX2) or 8
 // (AVX-512F), each run of free points in groups as wide as fit and the rest narrower; every

@@ -43,6 +43,12 @@ std::atomic<std::size_t> ripeningInOrderUpTo{TTuning{}.RipeningInOrderUpTo};
 constexpr std::size_t kMinChunkPoints = 512;
 constexpr std::size_t kChunksPerThread = 8;
 constexpr std::size_t kBodiesPerChunk = 1024;
+// Growth in order moves this many bodies, then splits their edges: a body's move is a chain
+// of square roots and divisions that waits on itself, and the moves of the next bodies fill
+// the wait. Measured (the population on one thread of 15 cores, AVX-512): 5 to 7 % less time
+// than a body at a time at 10^4 and 10^5 bodies, 8 to 64 alike; on the threads, where a
+// colony is larger than the caches, no gain.
+constexpr std::size_t kMovedAhead = 16;
 
 // What the ordered pass would find of a body: not ripe, perhaps ripe, surely ripe; or no
 // longer active at all.
@@ -122,6 +128,20 @@ void TTask::GrowInOrder(double energy) {
     constexpr std::size_t kAhead = 8;
     const std::size_t n = active_.size();
     TShares shares(energy);
+    // The bodies moved, their edges not yet split, and whether each stays active: its points
+    // count once split.
+    struct TMoved {
+        TBody* Body;
+        bool Kept;
+    } moved[kMovedAhead];
+    std::size_t inMoved = 0;
+    const auto split = [&] {
+        for (std::size_t m = 0; m < inMoved; ++m) {
+            SplitLongEdges(*moved[m].Body);
+            if (moved[m].Kept) points_ += moved[m].Body->PointCount();
+        }
+        inMoved = 0;
+    };
     for (std::size_t k = 0; k < n; ++k) {
         if (k + kAhead < n) Prefetch(*Bodies[active_[k + kAhead]]);
         if (k + kAhead / 2 < n) PrefetchPoints(*Bodies[active_[k + kAhead / 2]]);
@@ -131,16 +151,20 @@ void TTask::GrowInOrder(double energy) {
         const TChromosome& c = *body.Chromosome;
         const double d = StepOf(shares(c.EWeight, TotalEWeight), body.PointCount());
         body.Energy += d;
-        GrowBy(body, d);
-        if (body.Energy >= double(c.Threshold)) {
+        MoveOutline(body, d);
+        // The ripening reads the energy alone: the split may wait.
+        const bool ripe = body.Energy >= double(c.Threshold);
+        if (ripe) {
             TotalEWeight -= c.EWeight;
             ripeAt_.push_back(i);
         } else {
             active_[kept++] = i;
-            points_ += body.PointCount();
             if (keepEnergy_) energy_ += FixedEnergy(body.Energy);
         }
+        moved[inMoved++] = TMoved{&body, !ripe};
+        if (inMoved == kMovedAhead) split();
     }
+    split();
     active_.resize(kept);
 }
 
@@ -396,7 +420,8 @@ void TTask::GrowAtTheirTurns(const TThreadedCycle& cycle) {
                 const double d = StepOf(shares(b.W, w), b.Points);
                 b.Energy += d;
                 TPointBlock block{&hot, g.First, b.Points, g.Room};
-                const bool moved = GrowBlock(block, g.Shape, d, &spill.Store, &spill.Released);
+                MoveBlock(block, g.Shape, d);
+                const bool moved = SplitBlock(block, &spill.Store, &spill.Released);
                 g.First = block.First;
                 b.Points = block.Count;
                 g.Room = block.Room;

@@ -227,7 +227,8 @@ void Grow(TBody& body, double share) {
 }
 
 void GrowBy(TBody& body, double d) {
-    GrowBy(body, d, nullptr, nullptr);
+    MoveOutline(body, d);
+    SplitLongEdges(body);
 }
 
 namespace {
@@ -242,14 +243,16 @@ struct TGrowth {
     std::size_t Room;
 };
 
-template <typename More>
-std::size_t GrowPoints(TGrowth g, std::size_t n, const TMoveRule& rule, More more) {
+void MovePoints(double* x, double* y, const std::uint8_t* fixed, std::size_t n,
+                const TMoveRule& rule) {
     TVector direction{0.0, 0.0};
-    MoverOf(GrowthLanes())(g.X, g.Y, g.Fixed, n, rule, direction);
+    MoverOf(GrowthLanes())(x, y, fixed, n, rule, direction);
+}
 
-    // Each point's edge to its Prev, split at its midpoint m when long: ... prev -> m -> p ....
-    // Only p's Prev changes, so the tests further on read what they would have read before;
-    // the midpoints lie beyond n and wait for the next cycle.
+// Each point's edge to its Prev, split at its midpoint m when long: ... prev -> m -> p ....
+// Only p's Prev changes, so the tests further on read what they would have read before; the
+// midpoints lie beyond n and wait for the next cycle.
+template <typename More> std::size_t SplitPoints(TGrowth g, std::size_t n, More more) {
     std::size_t count = n;
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t b = std::size_t(g.Prev[i]);
@@ -275,43 +278,51 @@ TGrowth GrowthOf(TPointStore& store, std::size_t first, std::size_t room) {
     return TGrowth{store.X() + first,    store.Y() + first,     store.Next() + first,
                    store.Prev() + first, store.Fixed() + first, room};
 }
+
+TGrowth GrowthOf(TBodyPoints& points) {
+    return TGrowth{points.X(),    points.Y(),     points.Next(),
+                   points.Prev(), points.Fixed(), points.Room()};
+}
 } // namespace
 
-void GrowBy(TBody& body, double d, TPointStore* spill, std::size_t* released) {
+void MoveOutline(TBody& body, double d) {
     TBodyPoints& points = body.Points;
-    const std::size_t n = points.size();
-    const TGrowth g{points.X(),    points.Y(),     points.Next(),
-                    points.Prev(), points.Fixed(), points.Room()};
+    MovePoints(points.X(), points.Y(), points.Fixed(), points.size(), MoveRuleOf(body, d));
+}
+
+void SplitLongEdges(TBody& body) {
+    TBodyPoints& points = body.Points;
     const std::size_t count =
-        GrowPoints(g, n, MoveRuleOf(body, d), [&](std::size_t count, std::size_t room) {
+        SplitPoints(GrowthOf(points), points.size(), [&](std::size_t count, std::size_t room) {
             points.GrowInto(count);
-            if (spill)
-                points.MoveTo(*spill, room, released);
-            else
-                points.reserve(room);
-            return TGrowth{points.X(),    points.Y(),     points.Next(),
-                           points.Prev(), points.Fixed(), points.Room()};
+            points.reserve(room);
+            return GrowthOf(points);
         });
     points.GrowInto(count);
 }
 
-bool GrowBlock(TPointBlock& block, const TBodyShape& shape, double d, TPointStore* spill,
-               std::size_t* released) {
+void MoveBlock(const TPointBlock& block, const TBodyShape& shape, double d) {
+    const TPointStore& store = *block.Store;
+    MovePoints(store.X() + block.First, store.Y() + block.First, store.Fixed() + block.First,
+               block.Count, MoveRuleOf(shape, d));
+}
+
+bool SplitBlock(TPointBlock& block, TPointStore* spill, std::size_t* released) {
     bool moved = false;
     const std::size_t count =
-        GrowPoints(GrowthOf(*block.Store, block.First, block.Room), block.Count,
-                   MoveRuleOf(shape, d), [&](std::size_t count, std::size_t room) {
-                       TPointStore& to = spill ? *spill : *block.Store;
-                       const std::size_t first = to.Allocate(room); // may move `to`'s arrays
-                       to.CopyIn(first, *block.Store, block.First, count);
-                       if (released)
-                           *released += block.Room;
-                       else
-                           block.Store->GiveBack(block.Room);
-                       block = TPointBlock{&to, first, std::uint32_t(count), std::uint32_t(room)};
-                       moved = true;
-                       return GrowthOf(to, first, room);
-                   });
+        SplitPoints(GrowthOf(*block.Store, block.First, block.Room), block.Count,
+                    [&](std::size_t count, std::size_t room) {
+                        TPointStore& to = spill ? *spill : *block.Store;
+                        const std::size_t first = to.Allocate(room); // may move `to`'s arrays
+                        to.CopyIn(first, *block.Store, block.First, count);
+                        if (released)
+                            *released += block.Room;
+                        else
+                            block.Store->GiveBack(block.Room);
+                        block = TPointBlock{&to, first, std::uint32_t(count), std::uint32_t(room)};
+                        moved = true;
+                        return GrowthOf(to, first, room);
+                    });
     block.Count = std::uint32_t(count);
     return moved;
 }
