@@ -153,16 +153,11 @@ void GrowBy(TBody& body, double d);
 void MoveOutline(TBody& body, double d);
 void SplitLongEdges(TBody& body);
 
-// What growth reads of an active body besides its points: its centre, its direction and its
-// chromosome's Spherical.
-struct TBodyShape {
-    double X, Y, DirX, DirY, Spherical;
-};
 // The growth of a block of a simulation's store by d in the same two steps, as GrowBy grows a
-// body's points. A block that needs more room for its split moves to the end of `spill` (its
-// own store where none is given), its room added to `released` (given back where none is
-// given); true where it moved.
-void MoveBlock(const TPointBlock& block, const TBodyShape& shape, double d);
+// body's points; `body` gives the centre, the direction and the Spherical. A block that needs more
+// room for its split moves to the end of `spill` (its own store where none is given), its room
+// added to `released` (given back where none is given); true where it moved.
+void MoveBlock(const TPointBlock& block, const TBody& body, double d);
 bool SplitBlock(TPointBlock& block, TPointStore* spill, std::size_t* released);
 
 // How many free points move at a time: up to 1 (the scalar rule), 2 (SSE2), 4 (AVX2) or 8
@@ -312,14 +307,13 @@ private:
         std::uint32_t Points;
         bool Spent; // no longer active (never in a record kept from the last cycle)
     };
-    // And beside it what growth reads and writes besides: where the body's points lie, its
-    // shape, and the body itself, which growth brings up to date (its energy, where its points
-    // lie) without reading it.
+    // And beside it what growth reads and writes besides: where the body's points lie, and
+    // the body itself, whose shape (centre, direction) growth reads and which it brings up to
+    // date (its energy, where its points lie).
     struct TGrowthRecord {
         TBody* Body;
         std::size_t First;
         std::uint32_t Room;
-        TBodyShape Shape;
     };
     TCycleBody CycleBodyOf(const TBody& body) const;
     static TGrowthRecord GrowthRecordOf(TBody& body);

@@ -420,7 +420,7 @@ void TTask::GrowAtTheirTurns(const TThreadedCycle& cycle) {
                 const double d = StepOf(shares(b.W, w), b.Points);
                 b.Energy += d;
                 TPointBlock block{&hot, g.First, b.Points, g.Room};
-                MoveBlock(block, g.Shape, d);
+                MoveBlock(block, *g.Body, d);
                 const bool moved = SplitBlock(block, &spill.Store, &spill.Released);
                 g.First = block.First;
                 b.Points = block.Count;

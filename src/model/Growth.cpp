@@ -30,21 +30,14 @@ const double kSplitSquare = [] {
 namespace {
 
 // The part of the direction rule read once per body.
-TMoveRule MoveRuleOf(const TBodyShape& shape, double step) {
-    TMoveRule rule{shape.X, shape.Y, shape.DirX == 0.0 && shape.DirY == 0.0, 0.0, 0.0, 0.0, step};
+TMoveRule MoveRuleOf(const TBody& body, double step) {
+    TMoveRule rule{body.X, body.Y, body.DirX == 0.0 && body.DirY == 0.0, 0.0, 0.0, 0.0, step};
     if (!rule.Outward) {
-        rule.S = shape.Spherical;
-        rule.DX = (1.0 - rule.S) * shape.DirX;
-        rule.DY = (1.0 - rule.S) * shape.DirY;
+        rule.S = body.Chromosome->Spherical;
+        rule.DX = (1.0 - rule.S) * body.DirX;
+        rule.DY = (1.0 - rule.S) * body.DirY;
     }
     return rule;
-}
-
-TMoveRule MoveRuleOf(const TBody& body, double step) {
-    const bool outward = body.DirX == 0.0 && body.DirY == 0.0;
-    return MoveRuleOf(TBodyShape{body.X, body.Y, body.DirX, body.DirY,
-                                 outward ? 0.0 : body.Chromosome->Spherical},
-                      step);
 }
 
 TMoveFreePoints MoverOf(int lanes) {
@@ -301,10 +294,10 @@ void SplitLongEdges(TBody& body) {
     points.GrowInto(count);
 }
 
-void MoveBlock(const TPointBlock& block, const TBodyShape& shape, double d) {
+void MoveBlock(const TPointBlock& block, const TBody& body, double d) {
     const TPointStore& store = *block.Store;
     MovePoints(store.X() + block.First, store.Y() + block.First, store.Fixed() + block.First,
-               block.Count, MoveRuleOf(shape, d));
+               block.Count, MoveRuleOf(body, d));
 }
 
 bool SplitBlock(TPointBlock& block, TPointStore* spill, std::size_t* released) {

@@ -73,9 +73,7 @@ void TTask::TakeSpills(std::size_t chunks) {
 
 TTask::TGrowthRecord TTask::GrowthRecordOf(TBody& body) {
     const TPointBlock block = body.Points.Block();
-    const double spherical = body.Chromosome ? body.Chromosome->Spherical : 0.0;
-    return TGrowthRecord{&body, block.First, block.Room,
-                         TBodyShape{body.X, body.Y, body.DirX, body.DirY, spherical}};
+    return TGrowthRecord{&body, block.First, block.Room};
 }
 
 // The pieces' points into the stores before they join the list: the blocks handed out in
