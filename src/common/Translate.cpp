@@ -1,7 +1,6 @@
 #include "common/Translate.h"
 
 #include <atomic>
-#include <vector>
 
 namespace growsim {
 
@@ -29,15 +28,14 @@ std::string Translated(const char* context, const char* source, const char* disa
 }
 
 std::string Filled(std::string_view pattern, std::initializer_list<std::string_view> args) {
-    const std::vector<std::string_view> values(args);
     std::string out;
     out.reserve(pattern.size());
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         const char c = pattern[i];
         if (c == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
             const std::size_t index = std::size_t(pattern[i + 1] - '1');
-            if (index < values.size()) {
-                out += values[index];
+            if (index < args.size()) {
+                out += args.begin()[index];
                 ++i;
                 continue;
             }

@@ -329,6 +329,7 @@ private:
         std::int64_t Weight; // the lowest weight found so far; at the end, TotalEWeight
         std::size_t Chunks;  // of kBodiesPerChunk active bodies
     };
+    bool SizeRecords(std::size_t chunks);
     void DecideInOrder(TThreadedCycle& cycle);
     void FindSurelyRipe(TThreadedCycle& cycle);
     bool FindPerhapsRipe(TThreadedCycle& cycle);

@@ -254,16 +254,22 @@ std::size_t TTask::MarkRecords(std::size_t from, std::size_t to, bool read, Shar
     return points;
 }
 
+// The records beside the active bodies and their points by chunk, sized for the cycle; true
+// where the records are to be read anew from the bodies.
+bool TTask::SizeRecords(std::size_t chunks) {
+    const std::size_t n = active_.size();
+    ripens_.resize(n);
+    chunkPoints_.assign(chunks, 0);
+    cycle_.resize(n);
+    growth_.resize(n);
+    return !cycleKept_;
+}
+
 // The ordered loop's decisions alone, body by body with the weight as it stands at each: who
 // ripens, and what each body holds (read anew unless kept from the last cycle) with its points
 // by chunk. Every weight on the way holds the body's own EWeight, so it stays positive.
 void TTask::DecideInOrder(TThreadedCycle& cycle) {
-    const std::size_t n = active_.size();
-    ripens_.resize(n);
-    chunkPoints_.assign(cycle.Chunks, 0);
-    const bool read = !cycleKept_;
-    cycle_.resize(n);
-    growth_.resize(n);
+    const bool read = SizeRecords(cycle.Chunks);
     const double energy = cycle.Energy;
     const std::int64_t start = cycle.Start;
     ripeOrder_.clear();
@@ -284,13 +290,8 @@ void TTask::DecideInOrder(TThreadedCycle& cycle) {
 // What each body holds (read anew unless kept from the last cycle), its points by chunk, and the
 // bodies surely ripe: ripe at the cycle's starting weight.
 void TTask::FindSurelyRipe(TThreadedCycle& cycle) {
-    const std::size_t n = active_.size();
-    ripens_.resize(n);
+    const bool read = SizeRecords(cycle.Chunks);
     chunkSums_.assign(cycle.Chunks, 0);
-    chunkPoints_.assign(cycle.Chunks, 0);
-    const bool read = !cycleKept_;
-    cycle_.resize(n);
-    growth_.resize(n);
     const double energy = cycle.Energy;
     const std::int64_t start = cycle.Start;
     ParallelFor(cycle.Chunks, [&](std::size_t chunk) {

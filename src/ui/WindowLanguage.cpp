@@ -1,7 +1,9 @@
 // The window's language: every text of the window set in the language spoken now, at its making
-// and at each change of language, and the "Язык / Language" menu that chooses one.
+// and at each change of language, the "Язык / Language" menu that chooses one, and the choice
+// kept in settings.ini.
 #include "ui/main_f.h"
 
+#include "common/IniFile.h"
 #include "lang/Language.h"
 #include "ui/ChromosomeBox.h"
 #include "ui/FrameRecorder.h"
@@ -55,6 +57,19 @@ void TMainForm::Retranslate() {
 void TMainForm::ChooseLanguage(const QString& code) {
     if (!SpeakLanguage(code)) return;
     Language = code;
+}
+
+namespace {
+const char* const kLanguageSection = "Language";
+} // namespace
+
+void TMainForm::ReadLanguage(const TIniFile& ini) {
+    Language = QString::fromStdString(ini.ReadString(kLanguageSection, "Language").value_or(""));
+}
+
+void TMainForm::WriteLanguage(TIniFile& ini) const {
+    // Written once one is chosen: a file that never had a language stays as it was.
+    if (!Language.isEmpty()) ini.WriteString(kLanguageSection, "Language", Language.toStdString());
 }
 
 } // namespace growsim

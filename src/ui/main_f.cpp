@@ -37,10 +37,6 @@
 
 namespace growsim {
 
-namespace {
-const char* const kLanguageSection = "Language";
-} // namespace
-
 // ---- The window ----
 
 TMainForm::TMainForm(std::string settingsDir) : SettingsDir(std::move(settingsDir)) {
@@ -142,7 +138,7 @@ void TMainForm::ReadSettings() {
     PlotForm->ReadFrom(ini);
     WatchAction->setChecked(TFileWatch::EnabledIn(ini));
     Recent->ReadFrom(ini);
-    Language = QString::fromStdString(ini.ReadString(kLanguageSection, "Language").value_or(""));
+    ReadLanguage(ini);
 }
 
 bool TMainForm::WriteSettings(std::string& reason) {
@@ -154,8 +150,7 @@ bool TMainForm::WriteSettings(std::string& reason) {
     PlotForm->WriteTo(ini);
     TFileWatch::WriteEnabled(ini, WatchAction->isChecked());
     Recent->WriteTo(ini);
-    // Written once one is chosen: a file that never had a language stays as it was.
-    if (!Language.isEmpty()) ini.WriteString(kLanguageSection, "Language", Language.toStdString());
+    WriteLanguage(ini);
     return ini.Save(reason);
 }
 

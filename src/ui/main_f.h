@@ -193,6 +193,8 @@ public:
     void WatchActionExecute();
     // A language of the menu chosen: spoken at once by every window, and kept.
     void ChooseLanguage(const QString& code);
+    void ReadLanguage(const TIniFile& ini);
+    void WriteLanguage(TIniFile& ini) const;
     // What the tool tip over the drawing area's pixel (x, y) says of the body there; empty
     // where there is none.
     QString BodyTipAt(int x, int y) const;
