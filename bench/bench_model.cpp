@@ -66,6 +66,14 @@ double BytesPerBody(const TTask& task) {
     return bytes / double(task.BodyCount());
 }
 
+// Besides the bodies and their points: the list, the index and the cycle's records, where the
+// tree can tell them (0 where it cannot).
+template <typename Task> double RecordBytesPerBody(const Task& task) {
+    if constexpr (requires { task.RecordBytes(); })
+        return double(task.RecordBytes()) / double(task.BodyCount());
+    return 0.0;
+}
+
 // Cycles as a young colony has them: every active body gets about what a lone seed gets from
 // 20 a cycle, so outlines keep splitting and bodies keep dividing. With `windowEnergy` the
 // whole colony shares the window's default 20 a cycle instead: growth is slow, and a cycle is
@@ -165,6 +173,7 @@ void RunPopulation(benchmark::State& state, [[maybe_unused]] bool lineage) {
     state.counters["allocs_per_cycle"] = news / cycles;
     state.counters["allocs_per_division"] = divisions > 0 ? news / double(divisions) : 0.0;
     state.counters["bytes_per_body"] = BytesPerBody(*task);
+    state.counters["record_bytes_per_body"] = RecordBytesPerBody(*task);
     state.counters["points_per_body"] = points / cycles / double(task->BodyCount());
 }
 

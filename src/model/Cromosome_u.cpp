@@ -21,35 +21,87 @@ namespace {
 const TRepeatCounts::TEntry* FindEntry(const TRepeatCounts::TEntry* first,
                                        const TRepeatCounts::TEntry* last, std::int32_t index) {
     return std::lower_bound(first, last, index,
-                            [](const auto& entry, std::int32_t i) { return entry.first < i; });
+                            [](const auto& entry, std::int32_t i) { return entry.Index < i; });
 }
 } // namespace
 
+TRepeatCounts::TRepeatCounts(const TRepeatCounts& other) : size_(other.size_) {
+    Keep(other.begin(), other.n_);
+}
+
+TRepeatCounts::TRepeatCounts(TRepeatCounts&& other) noexcept
+    : size_(other.size_), n_(other.n_), entries_(other.entries_) {
+    other.n_ = 0;
+}
+
+TRepeatCounts& TRepeatCounts::operator=(const TRepeatCounts& other) {
+    if (this != &other) {
+        Keep(other.begin(), other.n_);
+        size_ = other.size_;
+    }
+    return *this;
+}
+
+TRepeatCounts& TRepeatCounts::operator=(TRepeatCounts&& other) noexcept {
+    if (this != &other) {
+        Free();
+        size_ = other.size_;
+        n_ = other.n_;
+        entries_ = other.entries_;
+        other.n_ = 0;
+    }
+    return *this;
+}
+
+void TRepeatCounts::Keep(const TEntry* entries, std::uint32_t n) {
+    TEntry* many = n > 1 ? new TEntry[n] : nullptr; // before the old ones go: they may be these
+    if (many) std::copy(entries, entries + n, many);
+    const TEntry one = n == 1 ? entries[0] : TEntry{};
+    Free();
+    n_ = n;
+    if (many)
+        entries_.Many = many;
+    else
+        entries_.One = one;
+}
+
 std::int32_t TRepeatCounts::operator[](std::int32_t index) const {
     const TEntry* it = FindEntry(begin(), end(), index);
-    return it != end() && it->first == index ? it->second : 0;
+    return it != end() && it->Index == index ? it->Count : 0;
 }
 
 void TRepeatCounts::Increment(std::int32_t index) {
-    const auto at = FindEntry(begin(), end(), index) - begin();
-    if (at < std::ptrdiff_t(counts_.size()) && counts_[std::size_t(at)].first == index) {
-        ++counts_[std::size_t(at)].second;
-    } else {
-        counts_.insert(counts_.begin() + at, {index, 1});
-    }
+    const TEntry* at = FindEntry(begin(), end(), index);
+    Set(index, at != end() && at->Index == index ? at->Count + 1 : 1);
 }
 
 void TRepeatCounts::Set(std::int32_t index, std::int32_t count) {
-    const auto at = FindEntry(begin(), end(), index) - begin();
-    const bool found =
-        at < std::ptrdiff_t(counts_.size()) && counts_[std::size_t(at)].first == index;
-    if (count <= 0) {
-        if (found) counts_.erase(counts_.begin() + at);
-    } else if (found) {
-        counts_[std::size_t(at)].second = count;
-    } else {
-        counts_.insert(counts_.begin() + at, {index, count});
+    const TEntry* from = begin();
+    const auto k = std::size_t(FindEntry(from, end(), index) - from);
+    const bool found = k < n_ && from[k].Index == index;
+    if (found && count > 0) {
+        (n_ > 1 ? entries_.Many : &entries_.One)[k].Count = count;
+        return;
     }
+    if (!found && count <= 0) return;
+    // An entry in or out: the entries laid out anew, in the body or in a block of their own.
+    const std::uint32_t n = found ? n_ - 1 : n_ + 1;
+    TEntry* many = n > 1 ? new TEntry[n] : nullptr;
+    TEntry one{};
+    TEntry* to = many ? many : &one;
+    std::copy(from, from + k, to);
+    if (found) {
+        std::copy(from + k + 1, from + n_, to + k);
+    } else {
+        to[k] = TEntry{index, count};
+        std::copy(from + k, from + n_, to + k + 1);
+    }
+    Free();
+    n_ = n;
+    if (many)
+        entries_.Many = many;
+    else
+        entries_.One = one;
 }
 
 // ---- Bodies ----

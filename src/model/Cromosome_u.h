@@ -60,12 +60,23 @@ struct TChromosome {
 };
 
 // How often each chromosome has been assigned along a line of descent, indexed by the
-// chromosome's Index. Only the chromosomes actually counted take memory.
+// chromosome's Index. Only the chromosomes actually counted take memory: a body most often
+// counts one chromosome only, and that count lies in the body itself; two or more take a block
+// of their own, of as many entries as there are.
 class TRepeatCounts {
 public:
-    using TEntry = std::pair<std::int32_t, std::int32_t>; // (index, count), count > 0
+    struct TEntry {
+        std::int32_t Index;
+        std::int32_t Count; // more than 0
+    };
 
     explicit TRepeatCounts(std::int32_t size = 0) : size_(size) {}
+    TRepeatCounts(const TRepeatCounts& other);
+    TRepeatCounts(TRepeatCounts&& other) noexcept;
+    TRepeatCounts& operator=(const TRepeatCounts& other);
+    TRepeatCounts& operator=(TRepeatCounts&& other) noexcept;
+    ~TRepeatCounts() { Free(); }
+
     std::int32_t Size() const { return size_; }
     std::int32_t operator[](std::int32_t index) const;
     void Increment(std::int32_t index);
@@ -73,13 +84,23 @@ public:
     void Set(std::int32_t index, std::int32_t count);
 
     // The non-zero entries, by index.
-    const TEntry* begin() const { return counts_.data(); }
-    const TEntry* end() const { return counts_.data() + counts_.size(); }
-    std::size_t HeapBytes() const { return counts_.capacity() * sizeof(TEntry); }
+    const TEntry* begin() const { return n_ > 1 ? entries_.Many : &entries_.One; }
+    const TEntry* end() const { return begin() + n_; }
+    std::size_t HeapBytes() const { return n_ > 1 ? n_ * sizeof(TEntry) : 0; }
 
 private:
+    // The entries made these n, in order; `entries` may be this one's own.
+    void Keep(const TEntry* entries, std::uint32_t n);
+    void Free() {
+        if (n_ > 1) delete[] entries_.Many;
+    }
     std::int32_t size_;
-    std::vector<TEntry> counts_;
+    std::uint32_t n_ = 0; // entries
+    union TEntries {
+        TEntry One; // while there is at most one
+        TEntry* Many;
+    };
+    TEntries entries_{TEntry{}};
 };
 
 // One living or spent cell: a closed outline ring of points around a fixed centre.
@@ -280,6 +301,9 @@ public:
     // room to grow, those of the spent ones (which never change again) in another. The bytes
     // the two hold, dead blocks included.
     std::size_t PointStoreBytes() const;
+    // The bytes of what the cycle keeps besides: the body list, the index of the active bodies,
+    // and the records of the cycle on the threads, each array with the room it has.
+    std::size_t RecordBytes() const;
 
 private:
     // A ripe body with two or more links, cut into its children and a remnant.

@@ -21,6 +21,12 @@ std::size_t TTask::PointStoreBytes() const {
     return hot_.HeapBytes() + cold_.HeapBytes();
 }
 
+std::size_t TTask::RecordBytes() const {
+    const auto bytes = [](const auto& array) { return array.capacity() * sizeof(array[0]); };
+    return bytes(Bodies) + bytes(bodiesNext_) + bytes(active_) + bytes(activeNext_) +
+           bytes(cycle_) + bytes(cycleNext_) + bytes(growth_) + bytes(growthNext_) + bytes(ripens_);
+}
+
 void TTask::CompactHot() {
     // Measured (the population at 1.3 * 10^5 and 10^6 bodies): compacting at a quarter dead
     // costs more time than it saves memory.
