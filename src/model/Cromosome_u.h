@@ -103,7 +103,9 @@ private:
     TEntries entries_{TEntry{}};
 };
 
-// One living or spent cell: a closed outline ring of points around a fixed centre.
+// One living or spent cell: a closed outline ring of points around a fixed centre. What growth
+// reads and writes of a body comes first, the centre to the points, so that a cycle touches as
+// few of its cache lines as it can.
 class TBody {
 public:
     double X;
@@ -111,10 +113,10 @@ public:
     double DirX = 0.0;
     double DirY = 0.0;
     double Energy = 0.0;
-    TRepeatCounts RepeatCounts;
-    TBodyPoints Points;
     TChromosome* Chromosome = nullptr; // none: the body is inactive
-    std::int64_t Id = -1;              // given when it joins a simulation (TLineageEntry)
+    TBodyPoints Points;
+    TRepeatCounts RepeatCounts;
+    std::int64_t Id = -1; // given when it joins a simulation (TLineageEntry)
 
     // A new body with the parent's counts (or zeros) that picks its chromosome from the
     // candidates (none given: inactive). It is not yet part of the simulation.

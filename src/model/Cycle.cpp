@@ -17,11 +17,12 @@ namespace growsim {
 
 namespace {
 
-// Asks early for a body, or its points, whose turn comes soon: both ends, since neither a body
-// nor its point list fits in one cache line.
-void Prefetch(const TBody& body) {
-    __builtin_prefetch(&body);
-    __builtin_prefetch(reinterpret_cast<const char*>(&body + 1) - 1);
+// Asks early for a body, or its points, whose turn comes soon. A cycle reads a body from its
+// centre to its points, which lie on two cache lines at most: both ends. `Write`: for growth,
+// which writes them too.
+template <int Write = 0> void Prefetch(const TBody& body) {
+    __builtin_prefetch(&body, Write);
+    __builtin_prefetch(reinterpret_cast<const char*>(&body.Points + 1) - 1, Write);
 }
 void PrefetchPoints(const TBody& body) {
     const TBodyPoints& points = body.Points;
@@ -410,7 +411,7 @@ void TTask::GrowAtTheirTurns(const TThreadedCycle& cycle) {
             for (std::size_t k = from; k < to; ++k) {
                 if (k + kAhead < to) {
                     const TGrowthRecord& ahead = growth_[k + kAhead];
-                    __builtin_prefetch(ahead.Body, 1);
+                    Prefetch<1>(*ahead.Body);
                     __builtin_prefetch(hot.X() + ahead.First, 1);
                     __builtin_prefetch(hot.Y() + ahead.First, 1);
                     __builtin_prefetch(hot.Prev() + ahead.First);
