@@ -56,7 +56,10 @@ TRepeatCounts& TRepeatCounts::operator=(TRepeatCounts&& other) noexcept {
 void TRepeatCounts::Keep(const TEntry* entries, std::uint32_t n) {
     TEntry* many = n > 1 ? new TEntry[n] : nullptr; // before the old ones go: they may be these
     if (many) std::copy(entries, entries + n, many);
-    const TEntry one = n == 1 ? entries[0] : TEntry{};
+    Take(n, many, n == 1 ? entries[0] : TEntry{});
+}
+
+void TRepeatCounts::Take(std::uint32_t n, TEntry* many, TEntry one) {
     Free();
     n_ = n;
     if (many)
@@ -96,12 +99,7 @@ void TRepeatCounts::Set(std::int32_t index, std::int32_t count) {
         to[k] = TEntry{index, count};
         std::copy(from + k, from + n_, to + k + 1);
     }
-    Free();
-    n_ = n;
-    if (many)
-        entries_.Many = many;
-    else
-        entries_.One = one;
+    Take(n, many, one);
 }
 
 // ---- Bodies ----

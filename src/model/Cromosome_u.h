@@ -91,6 +91,8 @@ public:
 private:
     // The entries made these n, in order; `entries` may be this one's own.
     void Keep(const TEntry* entries, std::uint32_t n);
+    // The entries now n: those of `many` where that is a block of two or more, else `one`.
+    void Take(std::uint32_t n, TEntry* many, TEntry one);
     void Free() {
         if (n_ > 1) delete[] entries_.Many;
     }
