@@ -17,14 +17,6 @@ constexpr int kSeedPoints = 12;
 
 // ---- Repeat counts ----
 
-namespace {
-const TRepeatCounts::TEntry* FindEntry(const TRepeatCounts::TEntry* first,
-                                       const TRepeatCounts::TEntry* last, std::int32_t index) {
-    return std::lower_bound(first, last, index,
-                            [](const auto& entry, std::int32_t i) { return entry.Index < i; });
-}
-} // namespace
-
 TRepeatCounts::TRepeatCounts(const TRepeatCounts& other) : size_(other.size_) {
     Keep(other.begin(), other.n_);
 }
@@ -54,7 +46,7 @@ TRepeatCounts& TRepeatCounts::operator=(TRepeatCounts&& other) noexcept {
 }
 
 void TRepeatCounts::Keep(const TEntry* entries, std::uint32_t n) {
-    TEntry* many = n > 1 ? new TEntry[n] : nullptr; // before the old ones go: they may be these
+    TEntry* many = n > 1 ? new TEntry[n] : nullptr; // first: should it fail, nothing changed
     if (many) std::copy(entries, entries + n, many);
     Take(n, many, n == 1 ? entries[0] : TEntry{});
 }
@@ -68,26 +60,39 @@ void TRepeatCounts::Take(std::uint32_t n, TEntry* many, TEntry one) {
         entries_.One = one;
 }
 
+std::size_t TRepeatCounts::Find(std::int32_t index) const {
+    const TEntry* at = std::lower_bound(
+        begin(), end(), index, [](const TEntry& entry, std::int32_t i) { return entry.Index < i; });
+    return std::size_t(at - begin());
+}
+
+bool TRepeatCounts::Holds(std::size_t k, std::int32_t index) const {
+    return k < n_ && begin()[k].Index == index;
+}
+
 std::int32_t TRepeatCounts::operator[](std::int32_t index) const {
-    const TEntry* it = FindEntry(begin(), end(), index);
-    return it != end() && it->Index == index ? it->Count : 0;
+    const std::size_t k = Find(index);
+    return Holds(k, index) ? begin()[k].Count : 0;
 }
 
 void TRepeatCounts::Increment(std::int32_t index) {
-    const TEntry* at = FindEntry(begin(), end(), index);
-    Set(index, at != end() && at->Index == index ? at->Count + 1 : 1);
+    const std::size_t k = Find(index);
+    Put(k, index, Holds(k, index) ? begin()[k].Count + 1 : 1);
 }
 
 void TRepeatCounts::Set(std::int32_t index, std::int32_t count) {
-    const TEntry* from = begin();
-    const auto k = std::size_t(FindEntry(from, end(), index) - from);
-    const bool found = k < n_ && from[k].Index == index;
+    Put(Find(index), index, count);
+}
+
+void TRepeatCounts::Put(std::size_t k, std::int32_t index, std::int32_t count) {
+    const bool found = Holds(k, index);
     if (found && count > 0) {
         (n_ > 1 ? entries_.Many : &entries_.One)[k].Count = count;
         return;
     }
     if (!found && count <= 0) return;
     // An entry in or out: the entries laid out anew, in the body or in a block of their own.
+    const TEntry* from = begin();
     const std::uint32_t n = found ? n_ - 1 : n_ + 1;
     TEntry* many = n > 1 ? new TEntry[n] : nullptr;
     TEntry one{};

@@ -89,8 +89,13 @@ public:
     std::size_t HeapBytes() const { return n_ > 1 ? n_ * sizeof(TEntry) : 0; }
 
 private:
-    // The entries made these n, in order; `entries` may be this one's own.
+    // The entries made a copy of these n, in order.
     void Keep(const TEntry* entries, std::uint32_t n);
+    // Where the entry of `index` lies or would go, and whether it lies there.
+    std::size_t Find(std::int32_t index) const;
+    bool Holds(std::size_t k, std::int32_t index) const;
+    // The count of `index`, whose entry lies or would go at k, made `count` (0: none).
+    void Put(std::size_t k, std::int32_t index, std::int32_t count);
     // The entries now n: those of `many` where that is a block of two or more, else `one`.
     void Take(std::uint32_t n, TEntry* many, TEntry one);
     void Free() {
