@@ -575,3 +575,32 @@ TEST(GrowthTest, TheMeasuredWidthIsOneTheProcessorShows) {
     EXPECT_TRUE(measured == 1 || measured == 2 || measured == 4 || measured == 8) << measured;
     EXPECT_LE(measured, shown);
 }
+
+// Unless told, the colony size from which growth takes the threads follows the threads in use,
+// also after a scoped tuning has come and gone; a size set is kept on every count.
+TEST(TuningTest, GrowthTakesTheThreadsFromTheDefaultOfTheirCount) {
+    struct TCase {
+        int Threads;
+        std::size_t Set, From;
+    } cases[] = {
+        {2, kParallelGrowthByThreads, 65536},
+        {3, kParallelGrowthByThreads, 32768},
+        {4, kParallelGrowthByThreads, 8192},
+        {8, kParallelGrowthByThreads, 8192},
+        {2, 100, 100},
+        {8, 0, 0},
+    };
+    ASSERT_EQ(TTuning{}.ParallelGrowthFrom, kParallelGrowthByThreads);
+    for (const TCase& c : cases) {
+        TTuning tuning;
+        tuning.Threads = c.Threads;
+        tuning.ParallelGrowthFrom = c.Set;
+        TScopedTuning scoped(tuning);
+        EXPECT_EQ(ParallelGrowthFrom(), c.From) << c.Threads << " threads, " << c.Set;
+        TTuning other = CurrentTuning();
+        other.Threads = c.Threads == 2 ? 8 : 2;
+        { TScopedTuning inner(other); }
+        EXPECT_EQ(CurrentTuning().ParallelGrowthFrom, c.Set) << "put back as it was set";
+        EXPECT_EQ(ParallelGrowthFrom(), c.From) << c.Threads << " threads, " << c.Set;
+    }
+}

@@ -63,7 +63,6 @@ bool ParseByteSize(const std::string& text, std::uint64_t& bytes) {
 const std::vector<TRow>& Rows() {
     using K = TKind;
     static const TRunOptions d; // the defaults
-    static const TTuning tuning;
     // clang-format off
     static const std::vector<TRow> rows = {
         {"--cycles", "N", K::Value, "run at most N cycles (" + Number(d.Cycles) + ")", true, true,
@@ -161,7 +160,9 @@ const std::vector<TRow>& Rows() {
              o.Threads = WholeAtLeast<int>("--threads", 1, t);
          }},
         {"--parallel-from", "P", K::Value, "grow on the threads only once the active bodies hold P points or more\n(" +
-             Number(std::int64_t(tuning.ParallelGrowthFrom)) + "; 0: always)", true, true,
+             Number(std::int64_t(DefaultParallelGrowthFrom(2))) + " on 2 threads, " +
+             Number(std::int64_t(DefaultParallelGrowthFrom(3))) + " on 3, " +
+             Number(std::int64_t(DefaultParallelGrowthFrom(4))) + " on more; 0: always)", true, true,
          [](TRunOptions& o, const std::string& t) {
              o.ParallelFrom = WholeAtLeast<std::int64_t>("--parallel-from", 0, t);
          }},

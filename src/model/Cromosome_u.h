@@ -206,8 +206,11 @@ int GrowthLanes();
 
 // The cycle grows its bodies on the worker threads (common/Workers.h) once its active bodies
 // hold at least this many points; below it a thread costs more than it saves. 0: always. These
-// and the lanes are set all at once through model/Tuning.h, which holds their defaults.
+// and the lanes are set all at once through model/Tuning.h, which holds their defaults. What
+// was set may be kParallelGrowthByThreads (model/Tuning.h): the default for the threads in use,
+// which ParallelGrowthFrom gives.
 void SetParallelGrowthFrom(std::size_t points);
+std::size_t ParallelGrowthFromSet();
 std::size_t ParallelGrowthFrom();
 // On the threads, a cycle with at most this many active bodies settles who ripens by one walk
 // over them all in order, which costs less than the passes that find the ripe ones side by

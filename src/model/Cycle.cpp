@@ -92,8 +92,13 @@ void SetParallelGrowthFrom(std::size_t points) {
     parallelGrowthFrom.store(points, std::memory_order_relaxed);
 }
 
-std::size_t ParallelGrowthFrom() {
+std::size_t ParallelGrowthFromSet() {
     return parallelGrowthFrom.load(std::memory_order_relaxed);
+}
+
+std::size_t ParallelGrowthFrom() {
+    const std::size_t points = ParallelGrowthFromSet();
+    return points == kParallelGrowthByThreads ? DefaultParallelGrowthFrom(WorkerThreads()) : points;
 }
 
 void SetRipeningInOrderUpTo(std::size_t bodies) {

@@ -5,10 +5,15 @@
 
 namespace growsim {
 
+std::size_t DefaultParallelGrowthFrom(int threads) {
+    if (threads <= 2) return 65536;
+    return threads == 3 ? 32768 : 8192;
+}
+
 TTuning CurrentTuning() {
     TTuning t;
     t.Threads = WorkerThreads();
-    t.ParallelGrowthFrom = ParallelGrowthFrom();
+    t.ParallelGrowthFrom = ParallelGrowthFromSet();
     t.RipeningInOrderUpTo = RipeningInOrderUpTo();
     t.Lanes = ForcedGrowthLanes();
     return t;

@@ -9,9 +9,17 @@
 
 namespace growsim {
 
+// Unless told otherwise, growth takes the threads from as many active points as pay for them
+// on that many threads: on two the cycle walking in order holds its own much longer than on
+// four or more.
+inline constexpr std::size_t kParallelGrowthByThreads = std::size_t(-1);
+std::size_t DefaultParallelGrowthFrom(int threads);
+
 struct TTuning {
-    int Threads = 0;                         // 0: one per core (common/Workers.h)
-    std::size_t ParallelGrowthFrom = 8192;   // active points; 0: the threads always
+    int Threads = 0; // 0: one per core (common/Workers.h)
+    // Active points; 0: the threads always; kParallelGrowthByThreads: the default for the
+    // threads in use.
+    std::size_t ParallelGrowthFrom = kParallelGrowthByThreads;
     std::size_t RipeningInOrderUpTo = 32768; // active bodies; 0: the passes side by side always
     int Lanes = 0;                           // 0: the width measured at the first cycle
 
