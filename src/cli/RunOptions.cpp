@@ -162,7 +162,8 @@ const std::vector<TRow>& Rows() {
         {"--parallel-from", "P", K::Value, "grow on the threads only once the active bodies hold P points or more\n(" +
              Number(std::int64_t(DefaultParallelGrowthFrom(2))) + " on 2 threads, " +
              Number(std::int64_t(DefaultParallelGrowthFrom(3))) + " on 3, " +
-             Number(std::int64_t(DefaultParallelGrowthFrom(4))) + " on more; 0: always)", true, true,
+             Number(std::int64_t(DefaultParallelGrowthFrom(4))) + " on 4, " +
+             Number(std::int64_t(DefaultParallelGrowthFrom(5))) + " on more; 0: always)", true, true,
          [](TRunOptions& o, const std::string& t) {
              o.ParallelFrom = WholeAtLeast<std::int64_t>("--parallel-from", 0, t);
          }},

@@ -190,13 +190,13 @@ void SplitLongEdges(TBody& body);
 void MoveBlock(const TPointBlock& block, const TBody& body, double d);
 bool SplitBlock(TPointBlock& block, TPointStore* spill, std::size_t* released);
 
-// How many free points move at a time: up to 1 (the scalar rule), 2 (SSE2), 4 (AVX2) or 8
-// (AVX-512F), each run of free points in groups as wide as fit and the rest narrower; every
-// width gives the same bits. Unless set, the width that moved a small colony's points fastest
-// when first asked (MeasuredGrowthLanes); SetGrowthLanes(0) goes back to that, and a width the
-// processor lacks is refused (false). The environment variable GROWSIM_MAX_LANES (1, 2, 4 or
-// 8) hides the wider widths as if the processor lacked them; the runner refuses other values
-// (GrowthLanesHiddenAboveValid false).
+// How many free points move at a time: up to 1 (the scalar rule), 2 (SSE2) or 4 (AVX2), each
+// run of free points in groups as wide as fit and the rest narrower, or 8 (AVX-512F), a body's
+// points in whole groups of eight, free or fixed; every width gives the same bits. Unless set, the
+// width that moved a small colony's points fastest when first asked (MeasuredGrowthLanes);
+// SetGrowthLanes(0) goes back to that, and a width the processor lacks is refused (false). The
+// environment variable GROWSIM_MAX_LANES (1, 2, 4 or 8) hides the wider widths as if the processor
+// lacked them; the runner refuses other values (GrowthLanesHiddenAboveValid false).
 int WidestGrowthLanes();
 int MeasuredGrowthLanes();
 int ForcedGrowthLanes(); // 0: none forced

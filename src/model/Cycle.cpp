@@ -44,11 +44,11 @@ std::atomic<std::size_t> ripeningInOrderUpTo{TTuning{}.RipeningInOrderUpTo};
 constexpr std::size_t kMinChunkPoints = 512;
 constexpr std::size_t kChunksPerThread = 8;
 constexpr std::size_t kBodiesPerChunk = 1024;
-// Growth in order moves this many bodies, then splits their edges: a body's move is a chain
-// of square roots and divisions that waits on itself, and the moves of the next bodies fill
-// the wait. Measured (the population on one thread of 15 cores, AVX-512): 5 to 7 % less time
-// than a body at a time at 10^4 and 10^5 bodies, 8 to 64 alike; on the threads, where a
-// colony is larger than the caches, no gain.
+// Growth moves this many bodies, then splits their edges, in order and on the threads alike: a
+// body's move is a chain of square roots and divisions that waits on itself, and the moves of
+// the next bodies fill the wait. Measured (the population on 15 cores, AVX-512): 5 to 7 % less
+// time than a body at a time on one thread at 10^4 and 10^5 bodies, 8 to 64 alike; 12 % less
+// on eight threads (energy 10000 for 1000 cycles).
 constexpr std::size_t kMovedAhead = 16;
 
 // What the ordered pass would find of a body: not ripe, perhaps ripe, surely ripe; or no
@@ -413,6 +413,31 @@ void TTask::GrowAtTheirTurns(const TThreadedCycle& cycle) {
             TFixed held = 0;
             TSpill& spill = *spills_[chunk];
             constexpr std::size_t kAhead = 16;
+            // The bodies moved whose edges are not yet split, each with the place of its
+            // record (kNoRecord: ripe): as in the walk in order, several moves go ahead.
+            struct TMoved {
+                std::size_t K, At;
+            } moved[kMovedAhead];
+            std::size_t inMoved = 0;
+            const auto splitMoved = [&] {
+                for (std::size_t m = 0; m < inMoved; ++m) {
+                    const std::size_t k = moved[m].K, slot = moved[m].At;
+                    TCycleBody& b = cycle_[k];
+                    TGrowthRecord& g = growth_[k];
+                    TPointBlock block{&hot, g.First, b.Points, g.Room};
+                    if (SplitBlock(block, &spill.Store, &spill.Released))
+                        spill.Moved.emplace_back(g.Body, slot);
+                    g.First = block.First;
+                    b.Points = block.Count;
+                    g.Room = block.Room;
+                    g.Body->Points.SetBlock(block);
+                    if (slot == kNoRecord) continue;
+                    points += std::int64_t(b.Points);
+                    cycleNext_[slot] = b;
+                    growthNext_[slot] = g;
+                }
+                inMoved = 0;
+            };
             for (std::size_t k = from; k < to; ++k) {
                 if (k + kAhead < to) {
                     const TGrowthRecord& ahead = growth_[k + kAhead];
@@ -423,32 +448,24 @@ void TTask::GrowAtTheirTurns(const TThreadedCycle& cycle) {
                 }
                 if (ripens_[k] == kSpent) continue;
                 TCycleBody& b = cycle_[k];
-                TGrowthRecord& g = growth_[k];
+                const TGrowthRecord& g = growth_[k];
                 const double d = StepOf(shares(b.W, w), b.Points);
                 b.Energy += d;
-                TPointBlock block{&hot, g.First, b.Points, g.Room};
-                MoveBlock(block, *g.Body, d);
-                const bool moved = SplitBlock(block, &spill.Store, &spill.Released);
-                g.First = block.First;
-                b.Points = block.Count;
-                g.Room = block.Room;
-                TBody& body = *g.Body;
-                body.Energy = b.Energy;
-                body.Points.SetBlock(block);
+                MoveBlock(TPointBlock{&hot, g.First, b.Points, g.Room}, *g.Body, d);
+                g.Body->Energy = b.Energy;
                 const bool ripe = next < ripeOrder_.size() && ripeOrder_[next] == k;
-                if (moved) spill.Moved.emplace_back(&body, ripe ? kNoRecord : at);
                 if (ripe) {
                     w -= b.W;
                     ++next;
+                    moved[inMoved++] = TMoved{k, kNoRecord};
                 } else {
-                    points += std::int64_t(b.Points);
                     if (keep) held += FixedEnergy(b.Energy);
                     activeNext_[at] = active_[k] - next; // `next` ripe bodies lie before it
-                    cycleNext_[at] = b;
-                    growthNext_[at] = g;
-                    ++at;
+                    moved[inMoved++] = TMoved{k, at++};
                 }
+                if (inMoved == kMovedAhead) splitMoved();
             }
+            splitMoved();
             chunkSums_[chunk] = points;
             chunkEnergy_[chunk] = held;
         },

@@ -107,11 +107,13 @@ int HiddenAbove() {
 }
 
 // A small colony's worth of bodies as the cycle meets them: children of nine points whose two
-// ends are fixed, some with a direction; a few larger free outlines; one long one.
+// ends are fixed, some with a direction; a few larger free outlines; one long one. Each with
+// the room a store gives it.
 struct TCalibration {
     struct TPoints {
-        std::vector<double> X, Y;
+        std::vector<double> X, Y; // the room
         std::vector<std::uint8_t> Fixed;
+        std::size_t Count = 0;
     };
     std::vector<TPoints> Bodies;
     std::vector<TMoveRule> Rules;
@@ -129,6 +131,11 @@ struct TCalibration {
                 points.X.push_back(40.0 * next());
                 points.Y.push_back(40.0 * next());
             }
+            points.Count = n;
+            const std::size_t room = TBodyPoints::RoomFor(n);
+            points.X.resize(room, 0.0);
+            points.Y.resize(room, 0.0);
+            points.Fixed.resize(room, 1);
             Bodies.push_back(std::move(points));
             TMoveRule rule{next(), next(), !directed, 0.0, 0.0, 0.0, 1e-9};
             if (directed) rule = {rule.CX, rule.CY, false, 0.5, 0.3, 0.4, 1e-9};
@@ -149,7 +156,8 @@ struct TCalibration {
             for (std::size_t b = 0; b < Bodies.size(); ++b) {
                 TVector direction{0.0, 0.0};
                 TPoints& p = Bodies[b];
-                move(p.X.data(), p.Y.data(), p.Fixed.data(), p.X.size(), Rules[b], direction);
+                move(p.X.data(), p.Y.data(), p.Fixed.data(), p.Count, p.X.size(), Rules[b],
+                     direction);
             }
         return std::chrono::duration<double>(TClock::now() - start).count();
     }
@@ -236,10 +244,10 @@ struct TGrowth {
     std::size_t Room;
 };
 
-void MovePoints(double* x, double* y, const std::uint8_t* fixed, std::size_t n,
+void MovePoints(double* x, double* y, const std::uint8_t* fixed, std::size_t n, std::size_t room,
                 const TMoveRule& rule) {
     TVector direction{0.0, 0.0};
-    MoverOf(GrowthLanes())(x, y, fixed, n, rule, direction);
+    MoverOf(GrowthLanes())(x, y, fixed, n, room, rule, direction);
 }
 
 // Each point's edge to its Prev, split at its midpoint m when long: ... prev -> m -> p ....
@@ -280,7 +288,8 @@ TGrowth GrowthOf(TBodyPoints& points) {
 
 void MoveOutline(TBody& body, double d) {
     TBodyPoints& points = body.Points;
-    MovePoints(points.X(), points.Y(), points.Fixed(), points.size(), MoveRuleOf(body, d));
+    MovePoints(points.X(), points.Y(), points.Fixed(), points.size(), points.Room(),
+               MoveRuleOf(body, d));
 }
 
 void SplitLongEdges(TBody& body) {
@@ -297,7 +306,7 @@ void SplitLongEdges(TBody& body) {
 void MoveBlock(const TPointBlock& block, const TBody& body, double d) {
     const TPointStore& store = *block.Store;
     MovePoints(store.X() + block.First, store.Y() + block.First, store.Fixed() + block.First,
-               block.Count, MoveRuleOf(body, d));
+               block.Count, block.Room, MoveRuleOf(body, d));
 }
 
 bool SplitBlock(TPointBlock& block, TPointStore* spill, std::size_t* released) {

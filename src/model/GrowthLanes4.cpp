@@ -6,7 +6,7 @@
 
 namespace growsim {
 
-void MoveFreePoints4(double* x, double* y, const std::uint8_t* fixed, std::size_t n,
+void MoveFreePoints4(double* x, double* y, const std::uint8_t* fixed, std::size_t n, std::size_t,
                      const TMoveRule& rule, TVector& direction) {
     MoveInLanes<TAvx2, TSse2>(x, y, fixed, n, rule, direction);
 }

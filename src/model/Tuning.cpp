@@ -6,8 +6,18 @@
 namespace growsim {
 
 std::size_t DefaultParallelGrowthFrom(int threads) {
-    if (threads <= 2) return 65536;
-    return threads == 3 ? 32768 : 8192;
+    // Measured with the population on 15 cores: below these the threads took as long as the
+    // walk in order, or longer, for up to twice to three times its processor time.
+    switch (threads) {
+    case 2:
+        return std::size_t(1) << 20;
+    case 3:
+        return std::size_t(1) << 17;
+    case 4:
+        return std::size_t(1) << 15;
+    default:
+        return 8192;
+    }
 }
 
 TTuning CurrentTuning() {

@@ -11,7 +11,7 @@ namespace growsim {
 
 // Unless told otherwise, growth takes the threads from as many active points as pay for them
 // on that many threads: on two the cycle walking in order holds its own much longer than on
-// four or more.
+// five or more.
 inline constexpr std::size_t kParallelGrowthByThreads = std::size_t(-1);
 std::size_t DefaultParallelGrowthFrom(int threads);
 
