@@ -265,7 +265,7 @@ TEST(GrowthTest, TheLanesReadNothingPastTheRoom) {
                 for (std::size_t k = 0; k < room; ++k) {
                     x0[k] = 3.0 * std::cos(0.7 * double(k)) + (k == 4 ? 0.5 : 0.0);
                     y0[k] = 2.0 * std::sin(0.7 * double(k)) - (k == 4 ? 0.25 : 0.0);
-                    fixed0[k] = k % 5 == 2 || k >= n;
+                    fixed0[k] = k % 5 == 2; // the room's points free too: none of them moves
                 }
                 std::vector<double> wantX = x0, wantY = y0;
                 TVector carried{0.0, 0.0};
